@@ -1,0 +1,199 @@
+#include "damage/block_rewriting.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace shatterwick {
+
+namespace {
+
+constexpr std::string_view block_keyword = "Block\n";
+constexpr std::string_view threshold_marker = "DamageThreshold = 1;\n";
+constexpr std::string_view deletion_marker = "DeleteAfterDeath = 1;\n";
+constexpr std::string_view damaged_heading = "Damaged";
+
+constexpr auto npos = std::string_view::npos;
+
+bool is_continuation_byte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::size_t count_code_points(std::string_view text)
+{
+    std::size_t count = 0;
+    for (char c : text)
+        count += is_continuation_byte(c) ? 0u : 1u;
+    return count;
+}
+
+// Byte position `code_points` characters after `from`, or npos if the text ends first.
+std::size_t advance_code_points(std::string_view text, std::size_t from, std::size_t code_points)
+{
+    std::size_t pos = from;
+    for (std::size_t i = 0; i < code_points; ++i) {
+        if (pos >= text.size())
+            return npos;
+        ++pos;
+        while (pos < text.size() && is_continuation_byte(text[pos]))
+            ++pos;
+    }
+    return pos;
+}
+
+// The first occurrence of `needle` at or after a position that only ever moves forward.
+// Keeping the last answer makes a scan over many blocks linear: text that lies between the
+// position asked for and the occurrence already found is never searched again.
+class ForwardSearch {
+public:
+    ForwardSearch(std::string_view searched_text, std::string_view searched_for)
+        : text(searched_text)
+        , needle(searched_for)
+    {
+    }
+
+    std::size_t first_at_or_after(std::size_t from)
+    {
+        if (!searched || (found != npos && found < from)) {
+            found = text.find(needle, from);
+            searched = true;
+        }
+        return found;
+    }
+
+private:
+    std::string_view text;
+    std::string_view needle;
+    std::size_t found { npos }; // Stays npos once the rest of the text holds no occurrence.
+    bool searched { false };
+};
+
+struct Insertion {
+    std::size_t position; // Byte offset in the argument where the section goes.
+    std::size_t no_spaces; // Width of the filler in spaces.
+};
+
+// The sections of one call differ only in their filler, so each width is built once.
+class SectionTexts {
+public:
+    explicit SectionTexts(std::span<const std::string> entries)
+        : damaged(entries)
+    {
+        fixed_length = damaged_heading.size() + 1 + 2 + 2; // "Damaged\n", "{\n", "}\n"
+        for (auto const& entry : damaged)
+            fixed_length += 2 + entry.size() + 1;
+    }
+
+    std::size_t length(std::size_t no_spaces) const { return (damaged.size() + 3) * no_spaces + fixed_length; }
+
+    std::string_view text(std::size_t no_spaces)
+    {
+        constexpr std::size_t cached_widths = 256;
+        if (no_spaces >= cached_widths) {
+            wide = build(no_spaces);
+            return wide;
+        }
+        if (by_width.size() <= no_spaces)
+            by_width.resize(no_spaces + 1);
+        if (by_width[no_spaces].empty())
+            by_width[no_spaces] = build(no_spaces);
+        return by_width[no_spaces];
+    }
+
+private:
+    std::string build(std::size_t no_spaces) const
+    {
+        std::string const filler(no_spaces, ' ');
+        std::string section;
+        section.reserve(length(no_spaces));
+        section.append(filler).append(damaged_heading).append("\n");
+        section.append(filler).append("{\n");
+        for (auto const& entry : damaged)
+            section.append(filler).append("  ").append(entry).append("\n");
+        section.append(filler).append("}\n");
+        return section;
+    }
+
+    std::span<const std::string> damaged;
+    std::size_t fixed_length { 0 };
+    std::vector<std::string> by_width;
+    std::string wide;
+};
+
+// Finds every insertion point in one forward pass over the argument. Sections are never
+// part of the scanned text: the scan resumes behind each insertion point, which is where
+// the inserted text would end.
+std::vector<Insertion> find_insertions(std::string_view text)
+{
+    std::vector<Insertion> insertions;
+    // Each section needs a keyword and two marker lines of its own, 49 bytes that no other
+    // block shares, so this bound is never exceeded and the list never regrows. Pages that
+    // stay unused are never touched.
+    insertions.reserve(text.size() / (block_keyword.size() + threshold_marker.size() + deletion_marker.size()) + 1);
+
+    ForwardSearch thresholds(text, threshold_marker);
+    ForwardSearch deletions(text, deletion_marker);
+    // Whether a line end separates a given marker pair; many keywords can share one pair.
+    std::size_t checked_threshold = npos;
+    std::size_t checked_deletion = npos;
+    bool pair_adjacent = false;
+
+    std::size_t scan = 0;
+    while (true) {
+        std::size_t const p0 = text.find(block_keyword, scan);
+        if (p0 == npos)
+            break;
+        std::size_t const p2 = deletions.first_at_or_after(p0);
+        if (p2 == npos)
+            break; // No block from here on has a place for a section.
+        std::size_t const p1 = thresholds.first_at_or_after(p0);
+
+        if (p1 != checked_threshold || p2 != checked_deletion) {
+            checked_threshold = p1;
+            checked_deletion = p2;
+            pair_adjacent = p1 != npos && p1 < p2
+                && text.substr(p1 + threshold_marker.size(), p2 - p1 - threshold_marker.size()).find('\n') == npos;
+        }
+        if (!pair_adjacent) {
+            // Not a block of the expected shape: leave it and visit the keywords behind it.
+            scan = p0 + block_keyword.size();
+            continue;
+        }
+
+        std::size_t const indent_start = p1 + threshold_marker.size();
+        std::size_t const no_spaces = count_code_points(text.substr(indent_start, p2 - indent_start));
+        std::size_t const insertion_point = p2 + deletion_marker.size();
+
+        std::size_t const tested = advance_code_points(text, insertion_point, no_spaces);
+        bool const already_damaged = tested != npos && text.substr(tested, damaged_heading.size()) == damaged_heading;
+        if (!already_damaged)
+            insertions.push_back({ insertion_point, no_spaces });
+        scan = insertion_point;
+    }
+    return insertions;
+}
+
+} // namespace
+
+std::string rewrite_blocks(std::string_view group_text, std::span<const std::string> damaged)
+{
+    std::vector<Insertion> const insertions = find_insertions(group_text);
+    SectionTexts sections(damaged);
+
+    std::size_t result_length = group_text.size();
+    for (auto const& insertion : insertions)
+        result_length += sections.length(insertion.no_spaces);
+
+    std::string result;
+    result.reserve(result_length);
+    std::size_t copied = 0;
+    for (auto const& insertion : insertions) {
+        result.append(group_text.substr(copied, insertion.position - copied));
+        result.append(sections.text(insertion.no_spaces));
+        copied = insertion.position;
+    }
+    result.append(group_text.substr(copied));
+    return result;
+}
+
+} // namespace shatterwick

@@ -1,0 +1,322 @@
+#include "damage/block_rewriting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace shatterwick;
+
+namespace {
+
+std::string rewrite(std::string_view text, std::vector<std::string> const& entries = { "3 = 1;", "17 = 1;" })
+{
+    return rewrite_blocks(text, entries);
+}
+
+constexpr std::string_view worked_example = R"(Block
+{
+  DamageThreshold = 1;
+  DeleteAfterDeath = 1;
+}
+Block
+{
+  DamageThreshold = 1;
+  DeleteAfterDeath = 1;
+  Damaged
+  {
+    5 = 1;
+  }
+}
+)";
+
+} // namespace
+
+TEST(BlockRewriting, WorkedExample)
+{
+    constexpr std::string_view expected = R"(Block
+{
+  DamageThreshold = 1;
+  DeleteAfterDeath = 1;
+  Damaged
+  {
+    3 = 1;
+    17 = 1;
+  }
+}
+Block
+{
+  DamageThreshold = 1;
+  DeleteAfterDeath = 1;
+  Damaged
+  {
+    5 = 1;
+  }
+}
+)";
+    ASSERT_EQ(worked_example.size(), 143u);
+    auto const result = rewrite(worked_example);
+    EXPECT_EQ(result, expected);
+    EXPECT_EQ(result.size(), 184u);
+}
+
+TEST(BlockRewriting, LeavesTextsWithoutBlockKeywordUnchanged)
+{
+    constexpr std::string_view texts[] = {
+        "",
+        "Group\n{\n}\n",
+        "block\n{\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n}\n",
+        "Block \n{\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n}\n",
+        "BLOCK\n{\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n}\n",
+        "Block\r\n{\r\n  DamageThreshold = 1;\r\n  DeleteAfterDeath = 1;\r\n}\r\n",
+        "  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\nBlock",
+    };
+    for (auto text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(rewrite(text), text);
+    }
+}
+
+TEST(BlockRewriting, KeywordMayEndALongerLine)
+{
+    constexpr std::string_view texts[] = {
+        "  Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n",
+        "SubBlock\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n",
+    };
+    for (auto text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(rewrite(text), std::string(text) + "  Damaged\n  {\n    3 = 1;\n    17 = 1;\n  }\n");
+    }
+}
+
+TEST(BlockRewriting, MarkerLinesMustMatchToTheLetter)
+{
+    constexpr std::string_view texts[] = {
+        "Block\n  DamageThreshold = 2;\n  DeleteAfterDeath = 1;\n",
+        "Block\n  DamageThreshold=1;\n  DeleteAfterDeath = 1;\n",
+        "Block\n  DamageThreshold  = 1;\n  DeleteAfterDeath = 1;\n",
+        "Block\n  damageThreshold = 1;\n  DeleteAfterDeath = 1;\n",
+        "Block\n  DamageThreshold = 1; \n  DeleteAfterDeath = 1;\n",
+        "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1; \n",
+        "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 0;\n",
+        "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;",
+    };
+    for (auto text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(rewrite(text), text);
+    }
+}
+
+TEST(BlockRewriting, OnlyASectionRightBelowTheMarkersAtTheirWidthCounts)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view text;
+        bool inserted;
+    };
+    constexpr Case cases[] = {
+        { "at the tested place", "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n  Damaged\n  {\n  }\n",
+            false },
+        { "a longer word", "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n  DamagedParts = 3;\n", false },
+        { "before the markers", "Block\n  Damaged\n  {\n  }\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n", true },
+        { "behind another line", "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n  Mass = 2;\n  Damaged\n",
+            true },
+        { "deeper", "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n    Damaged\n", true },
+        { "shallower", "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\nDamaged\n", true },
+        { "lower case", "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n  damaged\n", true },
+        { "cut short at the end", "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n  Damage", true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const result = rewrite(c.text);
+        if (!c.inserted) {
+            EXPECT_EQ(result, c.text);
+            continue;
+        }
+        // The new section goes directly below the deletion marker line; the rest is kept as it was.
+        auto const insertion_point = c.text.find("DeleteAfterDeath = 1;\n") + 22;
+        std::string expected(c.text.substr(0, insertion_point));
+        expected += "  Damaged\n  {\n    3 = 1;\n    17 = 1;\n  }\n";
+        expected += c.text.substr(insertion_point);
+        EXPECT_EQ(result, expected);
+    }
+}
+
+TEST(BlockRewriting, FillerIsTheDeletionLineIndentationCountedInCharacters)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view indentation;
+        std::string_view filler;
+    };
+    constexpr Case cases[] = {
+        { "none", "", "" },
+        { "one tab", "\t", " " },
+        { "four spaces", "    ", "    " },
+        { "tab and space", "\t ", "  " },
+        { "two-byte letter", "\xC3\xA9", " " },
+        { "three-byte letter", "\xE2\x82\xAC", " " },
+        { "four-byte letter", "\xF0\x9F\x94\xA5 ", "  " },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const text
+            = "Block\n{\n\tDamageThreshold = 1;\n" + std::string(c.indentation) + "DeleteAfterDeath = 1;\n}\n";
+        std::string const f(c.filler);
+        std::string const expected = "Block\n{\n\tDamageThreshold = 1;\n" + std::string(c.indentation)
+            + "DeleteAfterDeath = 1;\n" + f + "Damaged\n" + f + "{\n" + f + "  3 = 1;\n" + f + "  17 = 1;\n" + f
+            + "}\n}\n";
+        EXPECT_EQ(rewrite(text), expected);
+    }
+}
+
+TEST(BlockRewriting, AlreadyDamagedTestSkipsCharactersNotBytes)
+{
+    // The deletion line is indented by one two-byte letter, and so is the existing heading.
+    constexpr std::string_view text = "Block\n DamageThreshold = 1;\n\xC3\xA9"
+                                      "DeleteAfterDeath = 1;\n\xC3\xA9"
+                                      "Damaged\n";
+    EXPECT_EQ(rewrite(text), text);
+}
+
+TEST(BlockRewriting, AlreadyDamagedTestCountsPositionsAcrossLineEnds)
+{
+    // Two characters are skipped after the insertion point, here "}" and its line end.
+    constexpr std::string_view text = "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n}\nDamaged\n";
+    EXPECT_EQ(rewrite(text), text);
+}
+
+TEST(BlockRewriting, SectionsTakeTheWidthOfTheirOwnBlock)
+{
+    constexpr std::string_view text = R"(Block
+{
+  DamageThreshold = 1;
+  DeleteAfterDeath = 1;
+}
+Group
+{
+  Block
+  {
+    DamageThreshold = 1;
+    DeleteAfterDeath = 1;
+    Mass = 10;
+  }
+})";
+    constexpr std::string_view expected = R"(Block
+{
+  DamageThreshold = 1;
+  DeleteAfterDeath = 1;
+  Damaged
+  {
+    3 = 1;
+    17 = 1;
+  }
+}
+Group
+{
+  Block
+  {
+    DamageThreshold = 1;
+    DeleteAfterDeath = 1;
+    Damaged
+    {
+      3 = 1;
+      17 = 1;
+    }
+    Mass = 10;
+  }
+})";
+    EXPECT_EQ(rewrite(text), expected);
+}
+
+TEST(BlockRewriting, WithoutEntriesSectionIsHeadingAndBraces)
+{
+    auto const result = rewrite("Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n", {});
+    EXPECT_EQ(result, "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n  Damaged\n  {\n  }\n");
+    EXPECT_EQ(rewrite(result), result);
+}
+
+TEST(BlockRewriting, RewritingItsOwnResultChangesNothing)
+{
+    auto const once = rewrite(worked_example, { "1 = 1;", "2 = 1;", "100 = 1;" });
+    EXPECT_EQ(rewrite(once, { "0 = 1;" }), once);
+    EXPECT_EQ(rewrite(once), once);
+}
+
+TEST(BlockRewriting, KeepsEveryCharacterOutsideTheSection)
+{
+    constexpr std::string_view text = "\xEF\xBB\xBFHeader \t\n\nBlock\n\t{  \n  DamageThreshold = 1;\n"
+                                      "  DeleteAfterDeath = 1;\n\n\t}\x01\n"
+                                      "tail without line end";
+    constexpr std::string_view expected = "\xEF\xBB\xBFHeader \t\n\nBlock\n\t{  \n  DamageThreshold = 1;\n"
+                                          "  DeleteAfterDeath = 1;\n  Damaged\n  {\n    3 = 1;\n    17 = 1;\n  }\n"
+                                          "\n\t}\x01\n"
+                                          "tail without line end";
+    EXPECT_EQ(rewrite(text), expected);
+}
+
+TEST(BlockRewriting, KeepsNulCharacters)
+{
+    using namespace std::string_literals;
+    auto const text = "\0Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n\0"s;
+    EXPECT_EQ(rewrite(text),
+        "\0Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n  Damaged\n  {\n    3 = 1;\n"
+        "    17 = 1;\n  }\n\0"s);
+}
+
+TEST(BlockRewriting, DeletionLineAtTheEndGetsSectionAtTheEnd)
+{
+    EXPECT_EQ(rewrite("Block\nDamageThreshold = 1;\nDeleteAfterDeath = 1;\n"),
+        "Block\nDamageThreshold = 1;\nDeleteAfterDeath = 1;\nDamaged\n{\n  3 = 1;\n  17 = 1;\n}\n");
+}
+
+TEST(BlockRewriting, KeywordsInsideAHandledBlockAreNotVisited)
+{
+    // The scan resumes behind the deletion marker line, so the inner keyword is passed over.
+    constexpr std::string_view text = "Block\nBlock\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n";
+    EXPECT_EQ(rewrite(text, {}), std::string(text) + "  Damaged\n  {\n  }\n");
+}
+
+TEST(BlockRewriting, MisshapedBlocksAreLeftAndLaterBlocksStillVisited)
+{
+    constexpr std::string_view good = "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n";
+    std::string const good_done = std::string(good) + "  Damaged\n  {\n  }\n";
+    struct Case {
+        std::string_view name;
+        std::string_view misshaped;
+    };
+    constexpr Case cases[] = {
+        { "no markers", "Block\n{\n  Mass = 1;\n}\n" },
+        { "threshold missing", "Block\n{\n  DeleteAfterDeath = 1;\n}\n" },
+        { "threshold after deletion", "Block\n{\n  DeleteAfterDeath = 1;\n  DamageThreshold = 1;\n}\n" },
+        { "a line between the markers", "Block\n{\n  DamageThreshold = 1;\n  Mass = 1;\n  DeleteAfterDeath = 1;\n}\n" },
+        { "an empty line between", "Block\n{\n  DamageThreshold = 1;\n\n  DeleteAfterDeath = 1;\n}\n" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const text = std::string(c.misshaped) + std::string(good);
+        EXPECT_EQ(rewrite(text, {}), std::string(c.misshaped) + good_done);
+    }
+}
+
+TEST(BlockRewriting, NoDeletionMarkerAfterAKeywordEndsTheScan)
+{
+    constexpr std::string_view texts[] = {
+        "Block\n  DamageThreshold = 1;\n",
+        "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\nBlock\n  DamageThreshold = 1;\n",
+    };
+    EXPECT_EQ(rewrite(texts[0], {}), texts[0]);
+    EXPECT_EQ(rewrite(texts[1], {}),
+        "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n  Damaged\n  {\n  }\nBlock\n  DamageThreshold = 1;\n");
+}
+
+TEST(BlockRewriting, ManyKeywordsShareOneLaterMarkerPair)
+{
+    // Every keyword finds the same pair at the end; the first one already takes it, and the scan
+    // resumes behind it rather than searching the rest of the text once per keyword.
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "Block\n{\n}\n";
+    text += "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n";
+    EXPECT_EQ(rewrite(text, {}), text + "  Damaged\n  {\n  }\n");
+}
