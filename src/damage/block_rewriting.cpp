@@ -41,31 +41,62 @@ std::size_t advance_code_points(std::string_view text, std::size_t from, std::si
     return pos;
 }
 
-// The first occurrence of `needle` at or after a position that only ever moves forward.
-// Keeping the last answer makes a scan over many blocks linear: text that lies between the
-// position asked for and the occurrence already found is never searched again.
-class ForwardSearch {
+struct MarkerPositions {
+    std::size_t threshold; // First threshold marker line at or after the asked position, or npos.
+    std::size_t deletion; // First deletion marker line at or after it, or npos.
+};
+
+// Finds the first marker line of each kind at or after a position that only ever moves forward.
+// Both lines begin with 'D', so one walk over the text's 'D's finds the two together, and an answer
+// still ahead of the next position asked for is kept: text that lies between that position and a
+// marker already found is never searched again, which keeps a scan over many keywords linear.
+class MarkerSearch {
 public:
-    ForwardSearch(std::string_view searched_text, std::string_view searched_for)
+    explicit MarkerSearch(std::string_view searched_text)
         : text(searched_text)
-        , needle(searched_for)
     {
     }
 
-    std::size_t first_at_or_after(std::size_t from)
+    MarkerPositions first_at_or_after(std::size_t from)
     {
-        if (!searched || (found != npos && found < from)) {
-            found = text.find(needle, from);
-            searched = true;
-        }
+        bool const need_threshold = !still_first(found.threshold, from);
+        bool const need_deletion = !still_first(found.deletion, from);
+        if (need_threshold || need_deletion)
+            walk(from, need_threshold, need_deletion);
+        walked = true;
         return found;
     }
 
 private:
+    // An answer holds for a later position if it lies at or after it; "none" holds for good.
+    bool still_first(std::size_t position, std::size_t from) const
+    {
+        return walked && (position == npos || position >= from);
+    }
+
+    void walk(std::size_t from, bool need_threshold, bool need_deletion)
+    {
+        if (need_threshold)
+            found.threshold = npos;
+        if (need_deletion)
+            found.deletion = npos;
+        std::size_t pos = from;
+        while ((need_threshold || need_deletion) && (pos = text.find('D', pos)) != npos) {
+            std::string_view const rest = text.substr(pos);
+            if (need_threshold && rest.starts_with(threshold_marker)) {
+                found.threshold = pos;
+                need_threshold = false;
+            } else if (need_deletion && rest.starts_with(deletion_marker)) {
+                found.deletion = pos;
+                need_deletion = false;
+            }
+            ++pos;
+        }
+    }
+
     std::string_view text;
-    std::string_view needle;
-    std::size_t found { npos }; // Stays npos once the rest of the text holds no occurrence.
-    bool searched { false };
+    MarkerPositions found { npos, npos };
+    bool walked { false };
 };
 
 struct Insertion {
@@ -131,8 +162,7 @@ std::vector<Insertion> find_insertions(std::string_view text)
     // stay unused are never touched.
     insertions.reserve(text.size() / (block_keyword.size() + threshold_marker.size() + deletion_marker.size()) + 1);
 
-    ForwardSearch thresholds(text, threshold_marker);
-    ForwardSearch deletions(text, deletion_marker);
+    MarkerSearch markers(text);
     // Whether a line end separates a given marker pair; many keywords can share one pair.
     std::size_t checked_threshold = npos;
     std::size_t checked_deletion = npos;
@@ -143,10 +173,9 @@ std::vector<Insertion> find_insertions(std::string_view text)
         std::size_t const p0 = text.find(block_keyword, scan);
         if (p0 == npos)
             break;
-        std::size_t const p2 = deletions.first_at_or_after(p0);
+        auto const [p1, p2] = markers.first_at_or_after(p0);
         if (p2 == npos)
             break; // No block from here on has a place for a section.
-        std::size_t const p1 = thresholds.first_at_or_after(p0);
 
         if (p1 != checked_threshold || p2 != checked_deletion) {
             checked_threshold = p1;

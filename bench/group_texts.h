@@ -1,0 +1,27 @@
+#pragma once
+
+// Generated group texts for the benchmarks: a realistic file and the shapes that would make a
+// careless scan slow. Each generator stops at the first whole line past `size` bytes.
+
+#include <cstddef>
+#include <string>
+
+namespace shatterwick::bench {
+
+// Blocks of 10 to 40 lines, top-level ones indented by 2 and nested ones by 4; one in four
+// already has its Damaged section.
+std::string realistic_group_text(std::size_t size);
+
+// Thousands of keywords with no marker line anywhere.
+std::string keywords_without_markers(std::size_t size);
+
+// Thousands of keywords and one deletion marker line at the very end, with no threshold marker.
+std::string keywords_before_lone_deletion_marker(std::size_t size);
+
+// One block whose marker pair comes after all of its other lines.
+std::string one_huge_block(std::size_t size);
+
+// Blocks whose threshold marker line is separated from the deletion marker line by many lines.
+std::string markers_far_apart(std::size_t size);
+
+} // namespace shatterwick::bench
