@@ -1,0 +1,171 @@
+#include "ui/group_file.h"
+
+#include "scratch_mount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace shatterwick;
+using namespace shatterwick::testing_support;
+using namespace std::string_literals;
+
+namespace {
+
+void write_bytes(QString const& path, std::string const& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+}
+
+std::string read_bytes(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll().toStdString();
+}
+
+QStringList entries(QString const& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+class GroupFile : public testing::Test {
+protected:
+    QString path(QString const& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(GroupFile, ReadFailsForEveryPathThatIsNotAReadableGroupFile)
+{
+    write_bytes(path("plain.group"), "Block\n");
+    write_bytes(path("bad_start.group"),
+        "\xFF"
+        "Block\n");
+    write_bytes(path("bad_end.group"), "Block\n\xE2\x82");
+    QDir(folder.path()).mkdir("folder.group");
+    QString const paths[] = {
+        "...",
+        path("missing.group"),
+        path("folder.group"),
+        path("plain.group/inner.group"),
+        path("bad_start.group"),
+        path("bad_end.group"),
+    };
+    for (auto const& p : paths) {
+        SCOPED_TRACE(p.toStdString());
+        EXPECT_FALSE(read_group_file(p));
+    }
+}
+
+TEST_F(GroupFile, ReadGivesWholeTextWithLfLineEnds)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+        std::string text;
+    };
+    Case const cases[] = {
+        { "empty.group", "", "" },
+        { "only_crs.group", "\r\r\r", "\n\n\n" },
+        { "mixed.group", "Block\r\n{\r\n  A = 1;\r}\n\0end"s, "Block\n{\n  A = 1;\n}\n\0end"s },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(path(c.name), c.bytes);
+        auto const text = read_group_file(path(c.name));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, c.text);
+    }
+}
+
+TEST_F(GroupFile, ReadsAndWritesNamesWithAnyCharacters)
+{
+    QString const name = path(QString::fromUtf8("bridge \xC3\xA9 \xD0\xB6 \xF0\x9F\x94\xA5.group"));
+    ASSERT_TRUE(write_group_file(name, "Block\n"));
+    EXPECT_EQ(read_group_file(name), "Block\n");
+}
+
+TEST_F(GroupFile, ReadNeverOpensTheFileForWriting)
+{
+    ScratchMount mount(folder.path(), 1 << 20);
+    if (!mount.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    write_bytes(path("chosen.group"), "Block\n");
+    ASSERT_TRUE(mount.make_read_only());
+    EXPECT_EQ(read_group_file(path("chosen.group")), "Block\n");
+}
+
+TEST_F(GroupFile, WriteCreatesOrReplacesTheWholeFile)
+{
+    QString const output = path("out_destroyed.Group");
+    ASSERT_TRUE(write_group_file(output, "first version, rather long\n"));
+    EXPECT_EQ(read_bytes(output), "first version, rather long\n");
+    // A new file gets the same permissions as any file created in that folder.
+    write_bytes(path("reference"), "");
+    EXPECT_EQ(QFileInfo(output).permissions(), QFileInfo(path("reference")).permissions());
+    QFile::remove(path("reference"));
+
+    ASSERT_TRUE(write_group_file(output, "second\n"));
+    EXPECT_EQ(read_bytes(output), "second\n");
+    EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
+}
+
+TEST_F(GroupFile, WriteFailsWhereNoFileCanBeCreated)
+{
+    write_bytes(path("regular"), "x");
+    QDir(folder.path()).mkdir("taken_destroyed.Group");
+    write_bytes(path("taken_destroyed.Group/kept"), "kept");
+
+    EXPECT_FALSE(write_group_file(path("regular/out_destroyed.Group"), "Block\n"));
+    EXPECT_FALSE(write_group_file(path("taken_destroyed.Group"), "Block\n"));
+    EXPECT_EQ(read_bytes(path("taken_destroyed.Group/kept")), "kept");
+    EXPECT_EQ(read_bytes(path("regular")), "x");
+}
+
+TEST_F(GroupFile, WriteFailsOnAReadOnlyFolder)
+{
+    ScratchMount mount(folder.path(), 1 << 20);
+    if (!mount.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    ASSERT_TRUE(mount.make_read_only());
+    EXPECT_FALSE(write_group_file(path("out_destroyed.Group"), "Block\n"));
+    EXPECT_TRUE(entries(folder.path()).isEmpty());
+}
+
+TEST_F(GroupFile, FailedSaveOnAFullDiskKeepsTheEarlierOutput)
+{
+    ScratchMount mount(folder.path(), 64 * 1024);
+    if (!mount.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    QString const output = path("out_destroyed.Group");
+    ASSERT_TRUE(write_group_file(output, "earlier output\n"));
+
+    EXPECT_FALSE(write_group_file(output, std::string(1 << 20, 'x')));
+    EXPECT_EQ(read_bytes(output), "earlier output\n");
+    EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
+}
+
+TEST_F(GroupFile, ReadOnlyEarlierOutputIsNotReplaced)
+{
+    QString const output = path("out_destroyed.Group");
+    write_bytes(output, "earlier output\n");
+    if (!set_immutable(output, true))
+        GTEST_SKIP() << "the file system here has no immutable attribute";
+    bool const written = write_group_file(output, "new output\n");
+    set_immutable(output, false);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(read_bytes(output), "earlier output\n");
+    EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
+}
