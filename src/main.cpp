@@ -1,0 +1,22 @@
+// Makes the one window and runs the event loop until the user closes it.
+
+#include "ui/main_application.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+int main(int, char** argv)
+{
+    // Group files are read in the user's locale encoding.
+    std::setlocale(LC_CTYPE, "");
+
+    // The tool takes no options of its own, and passes none to the toolkit.
+    static int argument_count = 1;
+    static char* arguments[] = { argv[0], nullptr };
+    QApplication application(argument_count, arguments);
+
+    MainApplication window;
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,218 @@
+#include "ui/action_frame.h"
+
+#include "damage/block_rewriting.h"
+#include "damage/damage_pattern.h"
+#include "ui/character_metrics.h"
+#include "ui/diagnostics.h"
+#include "ui/group_file.h"
+#include "ui/group_file_name.h"
+#include "ui/main_application.h"
+#include "ui/platform_dialogs.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr char const* placeholder_file_name = "...";
+
+constexpr char const* instructions = "1) Set the destruction percentage\n"
+                                     "2) Choose a .Group file name and hit the Destroy! button.\n"
+                                     "3) A new .Group file will be generated with the suffix: _destroyed.\n"
+                                     "* Blocks that already have damage defined will not be affected!\n";
+
+// The closest Qt form of a grooved border of `width` pixels, in the palette's own colours.
+void give_grooved_border(QPushButton* button, int width)
+{
+    button->setStyleSheet(QString("QPushButton { border: %1px groove palette(mid); padding: 2px 4px; }").arg(width));
+}
+
+// A plain container that only holds a row of widgets, with the row's outer spacing.
+QWidget* make_row(QWidget* parent, QMargins spacing)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(spacing);
+    layout->setSpacing(0);
+    return row;
+}
+
+// Shows a wait cursor while a long step runs on the window's thread.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(BusyCursor const&) = delete;
+    BusyCursor& operator=(BusyCursor const&) = delete;
+};
+
+} // namespace
+
+ActionFrame::ActionFrame(MainApplication* window)
+    : QWidget(window)
+    , parent(window)
+    , dialogs(&shatterwick::qt_dialogs())
+{
+    file_name = placeholder_file_name;
+    destruction_levels = QList<int>(shatterwick::destruction_levels.begin(), shatterwick::destruction_levels.end());
+    destruction_percentage = destruction_levels.front();
+    shatterwick::print_line(QString::number(destruction_percentage.value()));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    build_readme();
+    build_level_row();
+    build_file_row();
+    build_destroy_row();
+
+    // The rows are placed only now, below the instructions, in their order.
+    layout->addWidget(line_1, 0, Qt::AlignLeft);
+    layout->addWidget(line_2, 0, Qt::AlignLeft);
+    layout->addWidget(line_3, 0, Qt::AlignHCenter);
+
+    setTabOrder(readme, destruction_percentage_menu);
+    setTabOrder(destruction_percentage_menu, set_filename);
+    setTabOrder(set_filename, destruct_action);
+}
+
+void ActionFrame::build_readme()
+{
+    readme = new QTextEdit(this);
+    readme->setObjectName("readme");
+    readme->setAccessibleName("Instructions");
+    readme->setAcceptRichText(false);
+    readme->setTabChangesFocus(true);
+    readme->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    readme->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addSpacing(20);
+    layout->addWidget(readme, 0, Qt::AlignHCenter);
+    layout->addSpacing(20);
+    readme->setPlainText(instructions);
+
+    // 70 characters wide, and exactly three lines high: the viewport ends where the fourth line
+    // begins. The box lays its own document out only once it has a size, so a copy is measured.
+    std::unique_ptr<QTextDocument> const probe(readme->document()->clone());
+    int const frame = readme->frameWidth();
+    int const viewport_width = shatterwick::text_width(readme, 70) + 2 * static_cast<int>(probe->documentMargin());
+    probe->setTextWidth(viewport_width);
+    auto const fourth_line = probe->documentLayout()->blockBoundingRect(probe->findBlockByNumber(3));
+    readme->setFixedSize(viewport_width + readme->verticalScrollBar()->sizeHint().width() + 2 * frame,
+        static_cast<int>(fourth_line.top()) + 2 * frame);
+}
+
+void ActionFrame::build_level_row()
+{
+    line_1 = make_row(this, QMargins(20, 0, 20, 0));
+    auto* caption = new QLabel("Destruction percentage: ", line_1);
+    line_1->layout()->addWidget(caption);
+
+    destruction_percentage_menu = new QComboBox(line_1);
+    destruction_percentage_menu->setObjectName("destruction_percentage_menu");
+    for (int level : destruction_levels)
+        destruction_percentage_menu->addItem(QString::number(level));
+    destruction_percentage_menu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    destruction_percentage_menu->setMinimumContentsLength(5);
+    destruction_percentage_menu->setAccessibleName("Destruction percentage");
+    caption->setBuddy(destruction_percentage_menu);
+    static_cast<QHBoxLayout*>(line_1->layout())->addWidget(destruction_percentage_menu, 0, Qt::AlignVCenter);
+
+    // The menu sets the level, and shows whatever level is in force.
+    show_level();
+    connect(destruction_percentage_menu, &QComboBox::activated, this,
+        [this](int index) { destruction_percentage = destruction_levels.value(index, destruction_percentage); });
+    level_shown = destruction_percentage.addNotifier([this] { show_level(); });
+}
+
+void ActionFrame::build_file_row()
+{
+    line_2 = make_row(this, QMargins(20, 0, 20, 0));
+    file_name_header = new QLabel("File name of the group:", line_2);
+    file_name_header->setObjectName("file_name_header");
+    line_2->layout()->addWidget(file_name_header);
+
+    set_filename = new QPushButton(file_name, line_2);
+    set_filename->setObjectName("set_filename");
+    set_filename->setAccessibleName("File name of the group");
+    give_grooved_border(set_filename, 4);
+    // 80 characters of text, plus the border and padding on each side.
+    set_filename->setFixedWidth(shatterwick::text_width(set_filename, 80) + 2 * (4 + 4));
+    file_name_header->setBuddy(set_filename);
+    static_cast<QHBoxLayout*>(line_2->layout())->addWidget(set_filename, 0, Qt::AlignVCenter);
+    connect(set_filename, &QPushButton::clicked, this, &ActionFrame::set_file_name);
+}
+
+void ActionFrame::build_destroy_row()
+{
+    line_3 = make_row(this, QMargins(20, 5, 20, 5));
+    destruct_action = new QPushButton("Destroy!", line_3);
+    destruct_action->setObjectName("destruct_action");
+    give_grooved_border(destruct_action, 4);
+    destruct_action->setFixedWidth(shatterwick::text_width(destruct_action, 12) + 2 * (4 + 4));
+    line_3->layout()->addWidget(destruct_action);
+    connect(destruct_action, &QPushButton::clicked, this, &ActionFrame::destruct_group);
+}
+
+void ActionFrame::show_level()
+{
+    int const index = static_cast<int>(destruction_levels.indexOf(destruction_percentage.value()));
+    if (index >= 0 && index != destruction_percentage_menu->currentIndex())
+        destruction_percentage_menu->setCurrentIndex(index);
+}
+
+void ActionFrame::set_file_name()
+{
+    QString const chosen = dialogs->choose_file(window());
+    if (!shatterwick::has_group_ending(chosen.toStdU16String())) {
+        dialogs->show_error(window(), "Not a .Group file!");
+        shatterwick::print_line("invalid file name");
+        return;
+    }
+    shatterwick::print_line(chosen.right(6));
+    // Backslashes on Windows; elsewhere the path stays as the dialog returned it.
+    file_name = QDir::toNativeSeparators(chosen);
+    set_filename->setText("Group File:  " + file_name);
+    shatterwick::print_line(file_name);
+}
+
+void ActionFrame::destruct_group()
+{
+    std::optional<std::string> group_text;
+    if (file_name != placeholder_file_name) {
+        BusyCursor busy;
+        group_text = shatterwick::read_group_file(file_name);
+    }
+    if (!group_text) {
+        dialogs->show_error(window(), "Could not read Group file!");
+        return;
+    }
+
+    bool saved = false;
+    {
+        BusyCursor busy;
+        auto const pattern = shatterwick::make_damage_pattern(destruction_percentage.value());
+        *group_text = shatterwick::rewrite_blocks(*group_text, pattern.damaged);
+        auto const file_name_destroyed
+            = QString::fromStdU16String(shatterwick::destroyed_file_name(file_name.toStdU16String()));
+        saved = shatterwick::write_group_file(file_name_destroyed, *group_text);
+    }
+    if (!saved) {
+        dialogs->show_error(window(), "Could not save file!");
+        return;
+    }
+    dialogs->show_info(window(), "New file has been created!");
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The panel of the window: the instructions, the level chooser, the file button and the
+// Destroy! button, with the two actions behind the buttons. It holds the user's two choices
+// for as long as the window is open; reading and saving files is left to group_file.
+
+#include <QList>
+#include <QProperty>
+#include <QString>
+#include <QWidget>
+
+class MainApplication;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+namespace shatterwick {
+class PlatformDialogs;
+}
+
+class ActionFrame final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ActionFrame(MainApplication* parent);
+
+    // The command of the file button: asks for a group file and accepts it by its ending.
+    void set_file_name();
+    // The command of the Destroy! button: writes the "_destroyed.Group" copy of the chosen file.
+    void destruct_group();
+
+    // Lets tests answer the dialogs; the window uses the toolkit's own.
+    void use_dialogs(shatterwick::PlatformDialogs& replacement) { dialogs = &replacement; }
+
+    // The panel's fields, in the order construction sets them.
+    MainApplication* parent { nullptr }; // The window that holds the panel; not owned.
+    QString file_name { "..." }; // The accepted group file, or the placeholder "...".
+    QProperty<int> destruction_percentage; // The level in force; the menu shows and sets it.
+    QList<int> destruction_levels;
+
+    QTextEdit* readme { nullptr };
+    // The rows are plain containers without a border of their own.
+    QWidget* line_1 { nullptr };
+    QComboBox* destruction_percentage_menu { nullptr };
+    QWidget* line_2 { nullptr };
+    QLabel* file_name_header { nullptr };
+    QPushButton* set_filename { nullptr }; // The file button; a press runs set_file_name().
+    QWidget* line_3 { nullptr };
+    QPushButton* destruct_action { nullptr };
+
+private:
+    void build_readme();
+    void build_level_row();
+    void build_file_row();
+    void build_destroy_row();
+    void show_level();
+
+    shatterwick::PlatformDialogs* dialogs { nullptr };
+    QPropertyNotifier level_shown; // Keeps the menu on the level that destruction_percentage holds.
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// Diagnostic lines on standard output: the tool's only log. Each line is flushed at once,
+// so that a reader at the other end of a pipe sees it when it happens.
+
+class QString;
+
+namespace shatterwick {
+
+void print_line(QString const& line);
+
+} // namespace shatterwick

@@ -1,0 +1,28 @@
+#include "ui/main_application.h"
+
+#include "ui/action_frame.h"
+
+#include <QVBoxLayout>
+
+MainApplication::MainApplication()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The empty container takes all the height the panel leaves over.
+    auto* container = new QWidget(this);
+    container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(container, 1);
+
+    // Fixed size in device-independent pixels; the window never follows its content.
+    setMinimumSize(650, 220);
+    setMaximumSize(650, 220);
+    setWindowTitle("Shatterwick v1.2");
+
+    action_frame = new ActionFrame(this);
+    auto* panel_place = new QVBoxLayout;
+    panel_place->setContentsMargins(5, 5, 5, 5);
+    panel_place->addWidget(action_frame, 0, Qt::AlignHCenter);
+    layout->addLayout(panel_place);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The tool's one window: a fixed-size top-level widget with an empty container above the panel,
+// so that the panel stands at the bottom. It holds the panel and nothing else of its own.
+
+#include <QWidget>
+
+class ActionFrame;
+
+class MainApplication final : public QWidget {
+    Q_OBJECT
+public:
+    MainApplication();
+
+    ActionFrame* action_frame { nullptr };
+};

@@ -1,0 +1,276 @@
+#include "ui/action_frame.h"
+
+#include "ui/main_application.h"
+
+#include "scratch_mount.h"
+#include "scripted_dialogs.h"
+#include "stdout_capture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace shatterwick::testing_support;
+
+namespace {
+
+constexpr char const* worked_example = "Block\n"
+                                       "{\n"
+                                       "  DamageThreshold = 1;\n"
+                                       "  DeleteAfterDeath = 1;\n"
+                                       "}\n"
+                                       "Block\n"
+                                       "{\n"
+                                       "  DamageThreshold = 1;\n"
+                                       "  DeleteAfterDeath = 1;\n"
+                                       "  Damaged\n"
+                                       "  {\n"
+                                       "    5 = 1;\n"
+                                       "  }\n"
+                                       "}\n";
+
+void write_bytes(QString const& path, std::string const& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string read_bytes(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll().toStdString();
+}
+
+class Panel : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<MainApplication>();
+        frame = window->action_frame;
+        frame->use_dialogs(dialogs);
+    }
+
+    QString path(QString const& name) const { return folder.filePath(name); }
+
+    // Chooses `returned` through the file button, as the dialog would return it.
+    void choose(QString const& returned)
+    {
+        dialogs.file_answers << returned;
+        QTest::mouseClick(frame->set_filename, Qt::LeftButton);
+    }
+
+    void destroy() { QTest::mouseClick(frame->destruct_action, Qt::LeftButton); }
+
+    void pick_level(int level)
+    {
+        QComboBox* menu = frame->destruction_percentage_menu;
+        menu->setFocus();
+        QTest::keyClick(menu, Qt::Key_Home);
+        while (frame->destruction_percentage.value() != level && menu->currentIndex() < menu->count() - 1)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_EQ(frame->destruction_percentage.value(), level);
+    }
+
+    std::string last_box() const
+    {
+        if (dialogs.boxes.empty())
+            return "<none>";
+        auto const& box = dialogs.boxes.back();
+        return (box.title + ": " + box.text).toStdString();
+    }
+
+    QTemporaryDir folder;
+    StdoutCapture output;
+    ScriptedDialogs dialogs { output };
+    std::unique_ptr<MainApplication> window;
+    ActionFrame* frame { nullptr };
+};
+
+} // namespace
+
+TEST_F(Panel, AcceptsOnlyGroupEndingsAndKeepsTheEarlierChoiceOtherwise)
+{
+    choose("/maps/first.group");
+    ASSERT_EQ(frame->file_name, "/maps/first.group");
+
+    struct Case {
+        QString returned;
+        bool accepted;
+    };
+    Case const cases[] = {
+        { "/maps/bridge.group", true }, { "/maps/bridge.Group", true }, { "/maps/bridge.GROUP", false },
+        { "/maps/bridge.gRoup", false }, { "/maps/bridge.Group.txt", false }, { "/maps/bridge.grp", false },
+        { "Group", false }, { "", false }, // Cancelled.
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.returned.toStdString());
+        QString const before = frame->file_name;
+        std::string const printed_before = output.text();
+        std::size_t const boxes_before = dialogs.boxes.size();
+        choose(c.returned);
+        std::string const printed = output.text().substr(printed_before.size());
+        if (c.accepted) {
+            EXPECT_EQ(printed, (c.returned.right(6) + "\n" + c.returned + "\n").toStdString());
+            EXPECT_EQ(frame->file_name, c.returned);
+            EXPECT_EQ(frame->set_filename->text(), "Group File:  " + c.returned);
+            EXPECT_EQ(dialogs.boxes.size(), boxes_before);
+        } else {
+            EXPECT_EQ(printed, "invalid file name\n");
+            ASSERT_EQ(dialogs.boxes.size(), boxes_before + 1);
+            EXPECT_EQ(last_box(), "Error: Not a .Group file!");
+            // The line comes only after the box was closed.
+            EXPECT_EQ(dialogs.boxes.back().stdout_before, printed_before);
+            EXPECT_EQ(frame->file_name, before);
+            EXPECT_EQ(frame->set_filename->text(), "Group File:  " + before);
+        }
+    }
+}
+
+TEST_F(Panel, DestroyBeforeAnyChoiceCannotRead)
+{
+    QString const previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    write_bytes(path("..."), worked_example); // Even a file named like the placeholder is not read.
+    destroy();
+    QDir::setCurrent(previous);
+    EXPECT_EQ(last_box(), "Error: Could not read Group file!");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "..." });
+}
+
+TEST_F(Panel, DestroyAddsSectionsOnlyWhereMissing)
+{
+    struct Case {
+        int level;
+        std::string first_section;
+    };
+    std::string all_entries;
+    for (int id = 0; id < 128; ++id)
+        all_entries += "    " + std::to_string(id) + " = 1;\n";
+    Case const cases[] = {
+        { 0, "  Damaged\n  {\n  }\n" },
+        { 100, "  Damaged\n  {\n" + all_entries + "  }\n" },
+    };
+    QString const chosen = path("bridge.group");
+    write_bytes(chosen, worked_example);
+    choose(chosen);
+    std::string const printed = output.text();
+
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.level);
+        pick_level(c.level);
+        destroy();
+        EXPECT_EQ(last_box(), "Info: New file has been created!");
+        std::string const expected = std::string(worked_example).insert(55, c.first_section);
+        EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), expected);
+        EXPECT_EQ(read_bytes(chosen), worked_example);
+    }
+    EXPECT_EQ(output.text(), printed); // Destroy prints nothing.
+    EXPECT_EQ(frame->file_name, chosen);
+}
+
+TEST_F(Panel, OutputIsNamedAfterTheChosenFile)
+{
+    struct Case {
+        QString chosen;
+        QString output;
+    };
+    Case const cases[] = {
+        { "bridge.group", "bridge_destroyed.Group" },
+        { "ramp.Group", "ramp_destroyed.Group" },
+        { "bridge_destroyed.Group", "bridge_destroyed_destroyed.Group" },
+        { ".Group", "_destroyed.Group" },
+        { "m\u00E9lange \u0436.group", "m\u00E9lange \u0436_destroyed.Group" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        write_bytes(path(c.chosen), "Group\n{\n}\n");
+        choose(path(c.chosen));
+        destroy();
+        EXPECT_EQ(last_box(), "Info: New file has been created!");
+        EXPECT_EQ(read_bytes(path(c.output)), "Group\n{\n}\n");
+    }
+}
+
+TEST_F(Panel, EmptyFileGivesEmptyOutput)
+{
+    write_bytes(path("empty.group"), "");
+    choose(path("empty.group"));
+    destroy();
+    EXPECT_EQ(last_box(), "Info: New file has been created!");
+    EXPECT_EQ(read_bytes(path("empty_destroyed.Group")), "");
+}
+
+TEST_F(Panel, DestroyAgainReplacesTheEarlierOutput)
+{
+    write_bytes(path("bridge.group"), worked_example);
+    choose(path("bridge.group"));
+    pick_level(100);
+    destroy();
+    std::string const first = read_bytes(path("bridge_destroyed.Group"));
+    pick_level(0);
+    destroy();
+    EXPECT_EQ(last_box(), "Info: New file has been created!");
+    EXPECT_EQ(
+        read_bytes(path("bridge_destroyed.Group")), std::string(worked_example).insert(55, "  Damaged\n  {\n  }\n"));
+    EXPECT_NE(read_bytes(path("bridge_destroyed.Group")), first);
+}
+
+TEST_F(Panel, UndecodableFileIsNotProcessed)
+{
+    write_bytes(path("broken.group"), std::string(worked_example) + "\xFF");
+    choose(path("broken.group"));
+    destroy();
+    EXPECT_EQ(last_box(), "Error: Could not read Group file!");
+    EXPECT_FALSE(QFile::exists(path("broken_destroyed.Group")));
+}
+
+TEST_F(Panel, ChosenFileMovedAwayCannotBeRead)
+{
+    write_bytes(path("bridge.group"), worked_example);
+    choose(path("bridge.group"));
+    QFile::rename(path("bridge.group"), path("moved.group"));
+    destroy();
+    EXPECT_EQ(last_box(), "Error: Could not read Group file!");
+    EXPECT_FALSE(QFile::exists(path("bridge_destroyed.Group")));
+}
+
+TEST_F(Panel, SaveFailureShowsItsBoxAndKeepsTheEarlierOutput)
+{
+    write_bytes(path("bridge.group"), worked_example);
+    choose(path("bridge.group"));
+    destroy();
+    std::string const earlier = read_bytes(path("bridge_destroyed.Group"));
+
+    if (!set_immutable(path("bridge_destroyed.Group"), true))
+        GTEST_SKIP() << "the file system here has no immutable attribute";
+    destroy();
+    set_immutable(path("bridge_destroyed.Group"), false);
+    EXPECT_EQ(last_box(), "Error: Could not save file!");
+    EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), earlier);
+    EXPECT_EQ(read_bytes(path("bridge.group")), worked_example);
+}
+
+TEST_F(Panel, SaveFailsInAFolderThatCannotBeWritten)
+{
+    ScratchMount mount(folder.path(), 1 << 20);
+    if (!mount.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    write_bytes(path("bridge.group"), worked_example);
+    ASSERT_TRUE(mount.make_read_only());
+    choose(path("bridge.group"));
+    destroy();
+    EXPECT_EQ(last_box(), "Error: Could not save file!");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "bridge.group" });
+    EXPECT_EQ(read_bytes(path("bridge.group")), worked_example);
+}
