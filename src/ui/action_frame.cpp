@@ -32,10 +32,17 @@ constexpr char const* instructions = "1) Set the destruction percentage\n"
                                      "3) A new .Group file will be generated with the suffix: _destroyed.\n"
                                      "* Blocks that already have damage defined will not be affected!\n";
 
-// The closest Qt form of a grooved border of `width` pixels, in the palette's own colours.
-void give_grooved_border(QPushButton* button, int width)
+// A push button `characters` wide with a grooved border of 4 pixels: the closest Qt form of a
+// grooved border is a style sheet border, drawn in the palette's own colours.
+QPushButton* make_grooved_button(QString const& text, QWidget* parent, int characters)
 {
-    button->setStyleSheet(QString("QPushButton { border: %1px groove palette(mid); padding: 2px 4px; }").arg(width));
+    constexpr int border = 4;
+    constexpr int padding = 4;
+    auto* button = new QPushButton(text, parent);
+    button->setStyleSheet(
+        QString("QPushButton { border: %1px groove palette(mid); padding: 2px %2px; }").arg(border).arg(padding));
+    button->setFixedWidth(shatterwick::text_width(button, characters) + 2 * (border + padding));
+    return button;
 }
 
 // A plain container that only holds a row of widgets, with the row's outer spacing.
@@ -145,12 +152,9 @@ void ActionFrame::build_file_row()
     file_name_header->setObjectName("file_name_header");
     line_2->layout()->addWidget(file_name_header);
 
-    set_filename = new QPushButton(file_name, line_2);
+    set_filename = make_grooved_button(file_name, line_2, 80);
     set_filename->setObjectName("set_filename");
     set_filename->setAccessibleName("File name of the group");
-    give_grooved_border(set_filename, 4);
-    // 80 characters of text, plus the border and padding on each side.
-    set_filename->setFixedWidth(shatterwick::text_width(set_filename, 80) + 2 * (4 + 4));
     file_name_header->setBuddy(set_filename);
     static_cast<QHBoxLayout*>(line_2->layout())->addWidget(set_filename, 0, Qt::AlignVCenter);
     connect(set_filename, &QPushButton::clicked, this, &ActionFrame::set_file_name);
@@ -159,10 +163,8 @@ void ActionFrame::build_file_row()
 void ActionFrame::build_destroy_row()
 {
     line_3 = make_row(this, QMargins(20, 5, 20, 5));
-    destruct_action = new QPushButton("Destroy!", line_3);
+    destruct_action = make_grooved_button("Destroy!", line_3, 12);
     destruct_action->setObjectName("destruct_action");
-    give_grooved_border(destruct_action, 4);
-    destruct_action->setFixedWidth(shatterwick::text_width(destruct_action, 12) + 2 * (4 + 4));
     line_3->layout()->addWidget(destruct_action);
     connect(destruct_action, &QPushButton::clicked, this, &ActionFrame::destruct_group);
 }
