@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the optimised build, then the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the Qt-free code built
+# for Windows and tested under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,3 +13,6 @@ for preset in default sanitize; do
     cmake --build --preset "$preset" -j2
     ctest --preset "$preset" -j2
 done
+
+echo "== windows-cross build, tests under Wine =="
+scripts/wine-tests.sh

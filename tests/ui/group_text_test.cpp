@@ -101,21 +101,6 @@ TEST(GroupTextDecoding, TurnsEveryLineEndIntoOneLf)
     }
 }
 
-TEST(GroupTextDecoding, KeepsByteOrderMarkAndNul)
-{
-    auto const bytes = "\xEF\xBB\xBF"
-                       "Block\n\0x\n"s;
-    EXPECT_EQ(decode_group_text(bytes), bytes);
-}
-
-TEST(GroupTextDecoding, RefusesUndecodableBytes)
-{
-    // In the C locale, as in a UTF-8 one, the text must be strict UTF-8.
-    EXPECT_FALSE(decode_group_text("Block\n\xC0\xAF\n"));
-    EXPECT_FALSE(decode_group_text("\xFF"
-                                   "Block\n"));
-}
-
 TEST(GroupTextEncoding, WritesPlatformLineEnds)
 {
     EXPECT_EQ(encode_group_text("a\nb\n\nc"), with_platform_line_ends("a\nb\n\nc"));
@@ -134,6 +119,21 @@ TEST(GroupTextEncoding, RoundTripKeepsEveryByteButLineEnds)
 }
 
 #if !defined(_WIN32)
+
+// Tests run in the C locale, which counts as UTF-8: the bytes are the text, checked strictly.
+TEST(GroupTextDecoding, Utf8SystemKeepsByteOrderMarkAndNul)
+{
+    auto const bytes = "\xEF\xBB\xBF"
+                       "Block\n\0x\n"s;
+    EXPECT_EQ(decode_group_text(bytes), bytes);
+}
+
+TEST(GroupTextDecoding, Utf8SystemRefusesMalformedBytes)
+{
+    EXPECT_FALSE(decode_group_text("Block\n\xC0\xAF\n"));
+    EXPECT_FALSE(decode_group_text("\xFF"
+                                   "Block\n"));
+}
 
 // A system whose locale uses Windows-1252, as the shipped platform's ANSI code page usually is.
 class Cp1252Locale : public testing::Test {

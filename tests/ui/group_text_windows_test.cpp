@@ -1,0 +1,105 @@
+// What only Windows shows: decoding follows the ANSI code page, output line ends are CR LF, and
+// file names outside the code page work through wide paths.
+
+#include "damage/block_rewriting.h"
+#include "ui/group_text.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace shatterwick;
+using namespace std::string_literals;
+
+namespace {
+
+void require_code_page(UINT code_page)
+{
+    ASSERT_EQ(GetACP(), code_page) << "the test runs in the wrong locale";
+}
+
+} // namespace
+
+TEST(Cp1252, RefusesTheFiveUndefinedBytesOnly)
+{
+    require_code_page(1252);
+    for (int value = 0x80; value <= 0x9F; ++value) {
+        bool const undefined = value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D;
+        SCOPED_TRACE(value);
+        EXPECT_EQ(decode_group_text("Block\n"s + static_cast<char>(value)).has_value(), !undefined);
+    }
+    EXPECT_EQ(decode_group_text("\x80"), "\xE2\x82\xAC"); // The euro sign.
+    EXPECT_EQ(decode_group_text("caf\xE9"), "caf\xC3\xA9");
+}
+
+TEST(Cp1252, WritesCrLfThroughoutAndKeepsEveryOtherByte)
+{
+    require_code_page(1252);
+    std::string all_defined;
+    for (int value = 1; value < 256; ++value) {
+        bool const undefined = value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D;
+        if (!undefined && value != '\r' && value != '\n')
+            all_defined += static_cast<char>(value);
+    }
+    std::string const bytes = "\xEF\xBB\xBF" + all_defined + "\r\n" + all_defined + "\r" + "x\n\ny\0"s;
+    auto const text = decode_group_text(bytes);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find('\r'), std::string::npos);
+    EXPECT_EQ(encode_group_text(*text), "\xEF\xBB\xBF" + all_defined + "\r\n" + all_defined + "\r\nx\r\n\r\ny\0"s);
+}
+
+TEST(Cp1252, WholePathFromFileBytesToFileBytes)
+{
+    require_code_page(1252);
+    // The deletion marker line is indented by two letters of the code page, one byte each.
+    std::string const file = "Block\r\n{\r\n\xE9\xE9"
+                             "DamageThreshold = 1;\r\n\xE9\xE9"
+                             "DeleteAfterDeath = 1;\r\n}\r\n";
+    auto const text = decode_group_text(file);
+    ASSERT_TRUE(text);
+    std::vector<std::string> const entries { "4 = 1;", "40 = 1;" };
+    EXPECT_EQ(encode_group_text(rewrite_blocks(*text, entries)),
+        "Block\r\n{\r\n\xE9\xE9"
+        "DamageThreshold = 1;\r\n\xE9\xE9"
+        "DeleteAfterDeath = 1;\r\n"
+        "  Damaged\r\n  {\r\n    4 = 1;\r\n    40 = 1;\r\n  }\r\n}\r\n");
+}
+
+TEST(Cp1251, RefusesItsUndefinedByteAndCountsLettersAsCharacters)
+{
+    require_code_page(1251);
+    EXPECT_FALSE(decode_group_text("Block\n\x98"));
+    // Three Cyrillic letters of indentation give a filler of three spaces.
+    std::string const file = "Block\r\n\xE0\xE1\xE2"
+                             "DamageThreshold = 1;\r\n\xE0\xE1\xE2"
+                             "DeleteAfterDeath = 1;\r\n";
+    auto const text = decode_group_text(file);
+    ASSERT_TRUE(text);
+    std::vector<std::string> const entries { "7 = 1;" };
+    EXPECT_EQ(
+        encode_group_text(rewrite_blocks(*text, entries)), file + "   Damaged\r\n   {\r\n     7 = 1;\r\n   }\r\n");
+}
+
+TEST(WidePaths, NamesOutsideTheCodePageWork)
+{
+    // Built from UTF-8, never from a narrow string, which would go through the ANSI code page.
+    std::filesystem::path const folder = std::filesystem::temp_directory_path() / u8"shatterwick_\u00E9_\u0436";
+    std::filesystem::create_directories(folder);
+    std::filesystem::path const file = folder / u8"bridge_\u00E9_\u0436.group";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "Block\r\n";
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string const content { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    in.close();
+    EXPECT_EQ(content, "Block\r\n");
+    EXPECT_EQ(file.filename().wstring(), L"bridge_\u00E9_\u0436.group");
+    std::filesystem::remove_all(folder);
+}
