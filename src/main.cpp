@@ -3,6 +3,7 @@
 #include "ui/main_application.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <clocale>
 
@@ -15,6 +16,9 @@ int main(int, char** argv)
     static int argument_count = 1;
     static char* arguments[] = { argv[0], nullptr };
     QApplication application(argument_count, arguments);
+    QApplication::setWindowIcon(QIcon(":/icons/shatterwick.png"));
+    // Lets the desktop match the window to its entry and icon.
+    QApplication::setDesktopFileName("org.shatterwick.Shatterwick");
 
     MainApplication window;
     window.show();

@@ -18,7 +18,7 @@ MainApplication::MainApplication()
     // Fixed size in device-independent pixels; the window never follows its content.
     setMinimumSize(650, 220);
     setMaximumSize(650, 220);
-    setWindowTitle("Shatterwick v1.2");
+    setWindowTitle("Shatterwick v" SHATTERWICK_SHORT_VERSION);
 
     action_frame = new ActionFrame(this);
     auto* panel_place = new QVBoxLayout;

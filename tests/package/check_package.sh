@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder, unpacks it into a scratch root, and checks that
+# the files land where the desktop looks for them, that it depends on the Qt runtime, and that the
+# installed tool starts and prints its first line.
+# Usage: check_package.sh BUILD_FOLDER VERSION
+set -euo pipefail
+build=$1
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if ! (cd "$build" && cpack -G DEB -B "$work/out") > "$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    exit 1
+fi
+deb=$(ls "$work"/out/*.deb)
+dpkg-deb -x "$deb" "$work/root"
+
+status=0
+for file in \
+    usr/bin/shatterwick \
+    usr/share/applications/org.shatterwick.Shatterwick.desktop \
+    usr/share/metainfo/org.shatterwick.Shatterwick.metainfo.xml \
+    usr/share/icons/hicolor/scalable/apps/org.shatterwick.Shatterwick.svg \
+    usr/share/icons/hicolor/256x256/apps/org.shatterwick.Shatterwick.png; do
+    [ -f "$work/root/$file" ] || { echo "missing from the package: $file"; status=1; }
+done
+echo "Package files:"
+(cd "$work/root" && find . -type f | sort)
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+grep -q 'libqt6widgets6' <<< "$depends" || { echo "no Qt Widgets runtime dependency"; status=1; }
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "package version is not $version"; status=1; }
+
+# The installed tool runs until its window is closed: wait for its first line, then end it.
+QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/shatterwick" > "$work/stdout" 2> "$work/stderr" &
+tool=$!
+for _ in $(seq 100); do
+    [ -s "$work/stdout" ] && break
+    sleep 0.1
+done
+kill "$tool" 2> /dev/null || true
+wait "$tool" 2> /dev/null || true
+first_line=$(head -n 1 "$work/stdout")
+[ "$first_line" = "100" ] || { echo "the installed tool printed '$first_line', not 100"; cat "$work/stderr"; status=1; }
+exit $status
