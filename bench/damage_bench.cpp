@@ -5,7 +5,6 @@
 #include "damage/damage_pattern.h"
 
 #include "group_texts.h"
-#include "heap_mode.h"
 #include "peak_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -112,14 +111,3 @@ BENCHMARK(RewritePathological<bench::keywords_before_lone_deletion_marker>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(RewritePathological<bench::one_huge_block>)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(RewritePathological<bench::markers_far_apart>)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    bench::apply_heap_mode(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

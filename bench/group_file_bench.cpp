@@ -7,7 +7,6 @@
 #include "ui/group_file.h"
 
 #include "group_texts.h"
-#include "heap_mode.h"
 #include "peak_memory.h"
 
 #include <QFile>
@@ -104,14 +103,3 @@ void DestroyPipeline(benchmark::State& state)
 BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainCopyAtomicSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DestroyPipeline)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv)
-{
-    bench::apply_heap_mode(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ Block
   }
 }
 )";
+
+void expect_unchanged(std::span<std::string_view const> texts)
+{
+    for (auto text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(rewrite(text), text);
+    }
+}
 
 } // namespace
 
@@ -71,10 +80,7 @@ TEST(BlockRewriting, LeavesTextsWithoutBlockKeywordUnchanged)
         "Block\r\n{\r\n  DamageThreshold = 1;\r\n  DeleteAfterDeath = 1;\r\n}\r\n",
         "  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\nBlock",
     };
-    for (auto text : texts) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(rewrite(text), text);
-    }
+    expect_unchanged(texts);
 }
 
 TEST(BlockRewriting, KeywordMayEndALongerLine)
@@ -101,10 +107,7 @@ TEST(BlockRewriting, MarkerLinesMustMatchToTheLetter)
         "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 0;\n",
         "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;",
     };
-    for (auto text : texts) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(rewrite(text), text);
-    }
+    expect_unchanged(texts);
 }
 
 TEST(BlockRewriting, OnlyASectionRightBelowTheMarkersAtTheirWidthCounts)

@@ -5,6 +5,7 @@
 #include "scratch_mount.h"
 #include "scripted_dialogs.h"
 #include "stdout_capture.h"
+#include "test_files.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -36,21 +37,6 @@ constexpr char const* worked_example = "Block\n"
                                        "    5 = 1;\n"
                                        "  }\n"
                                        "}\n";
-
-void write_bytes(QString const& path, std::string const& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-std::string read_bytes(QString const& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
 
 class Panel : public testing::Test {
 protected:

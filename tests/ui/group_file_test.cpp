@@ -1,6 +1,7 @@
 #include "ui/group_file.h"
 
 #include "scratch_mount.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,21 +17,6 @@ using namespace shatterwick::testing_support;
 using namespace std::string_literals;
 
 namespace {
-
-void write_bytes(QString const& path, std::string const& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
-}
-
-std::string read_bytes(QString const& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
 
 QStringList entries(QString const& folder)
 {
