@@ -131,20 +131,21 @@ std::optional<std::string> iconv_convert(std::string_view in, char const* to, ch
     while (true) {
         char* out_pos = out.data() + used;
         std::size_t out_left = out.size() - used;
-        // A final call with no input flushes the shift state of stateful encodings.
-        std::size_t const result = in_left > 0 ? iconv(converter, &in_pos, &in_left, &out_pos, &out_left)
-                                               : iconv(converter, nullptr, nullptr, &out_pos, &out_left);
+        // Once the input is used up, a call without input ends the shift state of stateful encodings.
+        bool const flushing = in_left == 0;
+        std::size_t const result = flushing ? iconv(converter, nullptr, nullptr, &out_pos, &out_left)
+                                            : iconv(converter, &in_pos, &in_left, &out_pos, &out_left);
         used = static_cast<std::size_t>(out_pos - out.data());
         if (result != static_cast<std::size_t>(-1)) {
-            if (in_left == 0)
+            if (flushing)
                 break;
             continue;
         }
         if (errno == E2BIG) {
             out.resize(out.size() * 2);
-        } else if (errno == EILSEQ && !strict && in_left > 0) {
+        } else if ((errno == EILSEQ || errno == EINVAL) && !strict && in_left > 0) {
             // Skip one UTF-8 character and put a '?' in its place.
-            if (out.size() - used < 1)
+            if (used == out.size())
                 out.resize(out.size() * 2);
             out[used++] = '?';
             do {
