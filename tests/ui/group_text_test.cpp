@@ -182,6 +182,8 @@ TEST_F(Cp1252Locale, DecodesEveryOtherByteAndEncodesItBack)
 TEST_F(Cp1252Locale, EncodesInsertedAsciiAmongLocalText)
 {
     EXPECT_EQ(encode_group_text("\xC3\xA9  Damaged\n"), "\xE9  Damaged\n");
+    // A character the code page lacks cannot come from a decoded file; it would be written as '?'.
+    EXPECT_EQ(encode_group_text("\xD0\xB6 = 1;\n"), "? = 1;\n");
 }
 
 #endif
