@@ -32,16 +32,22 @@ constexpr char const* instructions = "1) Set the destruction percentage\n"
                                      "3) A new .Group file will be generated with the suffix: _destroyed.\n"
                                      "* Blocks that already have damage defined will not be affected!\n";
 
-// A push button `characters` wide with a grooved border of 4 pixels: the closest Qt form of a
-// grooved border is a style sheet border, drawn in the palette's own colours.
+constexpr int side_padding = 4;
+
+// The closest Qt form of a grooved border: a style sheet border, drawn in the palette's own colours.
+void give_grooved_border(QWidget* widget, char const* type, int border)
+{
+    widget->setStyleSheet(
+        QString("%1 { border: %2px groove palette(mid); padding: 2px %3px; }").arg(type).arg(border).arg(side_padding));
+}
+
+// A push button `characters` wide with a grooved border of 4 pixels.
 QPushButton* make_grooved_button(QString const& text, QWidget* parent, int characters)
 {
     constexpr int border = 4;
-    constexpr int padding = 4;
     auto* button = new QPushButton(text, parent);
-    button->setStyleSheet(
-        QString("QPushButton { border: %1px groove palette(mid); padding: 2px %2px; }").arg(border).arg(padding));
-    button->setFixedWidth(shatterwick::text_width(button, characters) + 2 * (border + padding));
+    give_grooved_border(button, "QPushButton", border);
+    button->setFixedWidth(shatterwick::text_width(button, characters) + 2 * (border + side_padding));
     return button;
 }
 
@@ -134,6 +140,7 @@ void ActionFrame::build_level_row()
         destruction_percentage_menu->addItem(QString::number(level));
     destruction_percentage_menu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     destruction_percentage_menu->setMinimumContentsLength(5);
+    give_grooved_border(destruction_percentage_menu, "QComboBox", 2); // The toolkit's usual frame width.
     destruction_percentage_menu->setAccessibleName("Destruction percentage");
     caption->setBuddy(destruction_percentage_menu);
     static_cast<QHBoxLayout*>(line_1->layout())->addWidget(destruction_percentage_menu, 0, Qt::AlignVCenter);
