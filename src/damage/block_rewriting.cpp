@@ -156,11 +156,8 @@ private:
 // the inserted text would end.
 std::vector<Insertion> find_insertions(std::string_view text)
 {
+    // Sixteen bytes for each block of at least 49, so the list stays small beside the text.
     std::vector<Insertion> insertions;
-    // Each section needs a keyword and two marker lines of its own, 49 bytes that no other
-    // block shares, so this bound is never exceeded and the list never regrows. Pages that
-    // stay unused are never touched.
-    insertions.reserve(text.size() / (block_keyword.size() + threshold_marker.size() + deletion_marker.size()) + 1);
 
     MarkerSearch markers(text);
     // Whether a line end separates a given marker pair; many keywords can share one pair.
