@@ -89,7 +89,8 @@ TEST(Cp1251, RefusesItsUndefinedByteAndCountsLettersAsCharacters)
 TEST(WidePaths, NamesOutsideTheCodePageWork)
 {
     // Built from UTF-8, never from a narrow string, which would go through the ANSI code page.
-    std::filesystem::path const folder = std::filesystem::temp_directory_path() / u8"shatterwick_\u00E9_\u0436";
+    // A scratch folder in the working folder: a fresh Wine prefix may have no temporary folder yet.
+    std::filesystem::path const folder = std::filesystem::current_path() / u8"shatterwick_\u00E9_\u0436";
     std::filesystem::create_directories(folder);
     std::filesystem::path const file = folder / u8"bridge_\u00E9_\u0436.group";
     {
