@@ -10,7 +10,9 @@ scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
 cmake --preset windows-cross
 cmake --build --preset windows-cross -j2
 
-export WINEPREFIX="$PWD/build/windows-cross/wineprefix" WINEDEBUG=-all
+# Wine names Unix files in the locale's charset: a UTF-8 locale keeps any file name possible. It also
+# picks the ANSI code page from the locale: C gives 1252, which the tests expect by default.
+export WINEPREFIX="$PWD/build/windows-cross/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 wineserver -p < /dev/null > /dev/null 2>&1
 wineboot --init < /dev/null > /dev/null 2>&1
