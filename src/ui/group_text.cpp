@@ -28,7 +28,8 @@ bool in_range(unsigned char c, unsigned char low, unsigned char high)
 constexpr std::size_t conversion_chunk = std::size_t { 1 } << 28;
 
 // Windows' conversions take int lengths, so long texts go in chunks that end behind an LF,
-// which no code page uses inside a multi-byte character.
+// which no code page uses inside a multi-byte character. FIXME: a single line longer than a
+// chunk (256 MiB) is cut where the chunk ends, which can split a character.
 template <typename Convert> bool convert_in_chunks(std::string_view text, Convert convert)
 {
     while (!text.empty()) {
