@@ -23,7 +23,40 @@ bool in_range(unsigned char c, unsigned char low, unsigned char high)
     return c >= low && c <= high;
 }
 
+std::string to_lf_line_ends(std::string text)
+{
+    // Compacts in place: the text only shrinks, so no second buffer is needed.
+    std::size_t read = text.find('\r');
+    if (read == std::string::npos)
+        return text;
+    std::size_t write = read;
+    while (read < text.size()) {
+        std::size_t const next_cr = std::min(text.find('\r', read), text.size());
+        std::memmove(text.data() + write, text.data() + read, next_cr - read);
+        write += next_cr - read;
+        if (next_cr == text.size())
+            break;
+        text[write++] = '\n';
+        read = next_cr + 1;
+        if (read < text.size() && text[read] == '\n')
+            ++read;
+    }
+    text.resize(write);
+    return text;
+}
+
 #if defined(_WIN32)
+
+std::string to_crlf_line_ends(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    std::size_t start = 0;
+    for (std::size_t lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1)
+        result.append(text.substr(start, lf - start)).append("\r\n");
+    result.append(text.substr(start));
+    return result;
+}
 
 constexpr std::size_t conversion_chunk = std::size_t { 1 } << 28;
 
@@ -109,6 +142,12 @@ std::string encode_system_text(std::string_view text)
 }
 
 #else
+
+// The locale's codeset, as iconv names it ("UTF-8", "CP1252", ...).
+std::string system_encoding_name()
+{
+    return nl_langinfo(CODESET);
+}
 
 bool system_encoding_is_utf8()
 {
@@ -231,48 +270,6 @@ bool is_valid_utf8(std::string_view bytes)
         p += length;
     }
     return true;
-}
-
-std::string to_lf_line_ends(std::string text)
-{
-    // Compacts in place: the text only shrinks, so no second buffer is needed.
-    std::size_t read = text.find('\r');
-    if (read == std::string::npos)
-        return text;
-    std::size_t write = read;
-    while (read < text.size()) {
-        std::size_t const next_cr = std::min(text.find('\r', read), text.size());
-        std::memmove(text.data() + write, text.data() + read, next_cr - read);
-        write += next_cr - read;
-        if (next_cr == text.size())
-            break;
-        text[write++] = '\n';
-        read = next_cr + 1;
-        if (read < text.size() && text[read] == '\n')
-            ++read;
-    }
-    text.resize(write);
-    return text;
-}
-
-std::string to_crlf_line_ends(std::string_view text)
-{
-    std::string result;
-    result.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
-    std::size_t start = 0;
-    for (std::size_t lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1)
-        result.append(text.substr(start, lf - start)).append("\r\n");
-    result.append(text.substr(start));
-    return result;
-}
-
-std::string system_encoding_name()
-{
-#if defined(_WIN32)
-    return "CP" + std::to_string(GetACP());
-#else
-    return nl_langinfo(CODESET);
-#endif
 }
 
 std::optional<std::string> decode_group_text(std::string_view file_bytes)

@@ -19,12 +19,7 @@ std::optional<std::string> decode_group_text(std::string_view file_bytes);
 // unreachable others come out as '?'.
 std::string encode_group_text(std::string_view group_text);
 
-// The parts of the two conversions that do not depend on the system, for any platform's tests.
+// Strict UTF-8: no overlong forms, surrogates, code points above U+10FFFF or cut-off sequences.
 bool is_valid_utf8(std::string_view bytes);
-std::string to_lf_line_ends(std::string text);
-std::string to_crlf_line_ends(std::string_view text);
-
-// The name of the system encoding as decoding uses it ("UTF-8", "CP1252", ...).
-std::string system_encoding_name();
 
 } // namespace shatterwick

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace shatterwick::testing_support {
 
 class ScratchMount {
