@@ -4,7 +4,7 @@
 
 #include "damage/block_rewriting.h"
 #include "damage/damage_pattern.h"
-#include "ui/group_file.h"
+#include "group_file/group_file.h"
 
 #include "group_texts.h"
 #include "peak_memory.h"

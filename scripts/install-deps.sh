@@ -18,10 +18,18 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The encoding tests read and write files in a Windows-1252 locale, as the shipped platform's ANSI
+# code page usually is.
+if ! locale -a 2>/dev/null | grep -qix 'en_US.cp1252'; then
+    echo "Generating the locale en_US.CP1252"
+    "${as_root[@]}" localedef -i en_US -f CP1252 en_US.CP1252
+fi

@@ -99,44 +99,34 @@ private:
     bool walked { false };
 };
 
-struct Insertion {
-    std::size_t position; // Byte offset in the argument where the section goes.
-    std::size_t no_spaces; // Width of the filler in spaces.
-};
-
-// The sections of one call differ only in their filler, so each width is built once.
-class SectionTexts {
+// Hands the Damaged sections of one call to a sink. The sections differ only in their filler,
+// so each common width is built once and goes out in one piece; a wider one goes out line by line,
+// its filler in slices of a fixed run of spaces, so that no section is ever built whole.
+class SectionWriter {
 public:
-    explicit SectionTexts(std::span<const std::string> entries)
+    explicit SectionWriter(std::span<const std::string> entries)
         : damaged(entries)
     {
-        fixed_length = damaged_heading.size() + 1 + 2 + 2; // "Damaged\n", "{\n", "}\n"
-        for (auto const& entry : damaged)
-            fixed_length += 2 + entry.size() + 1;
     }
 
-    std::size_t length(std::size_t no_spaces) const { return (damaged.size() + 3) * no_spaces + fixed_length; }
-
-    std::string_view text(std::size_t no_spaces)
+    bool write(TextSink& sink, std::size_t no_spaces)
     {
-        constexpr std::size_t cached_widths = 256;
-        if (no_spaces >= cached_widths) {
-            wide = build(no_spaces);
-            return wide;
-        }
+        if (no_spaces >= cached_widths)
+            return write_line_by_line(sink, no_spaces);
         if (by_width.size() <= no_spaces)
             by_width.resize(no_spaces + 1);
         if (by_width[no_spaces].empty())
             by_width[no_spaces] = build(no_spaces);
-        return by_width[no_spaces];
+        return sink.write(by_width[no_spaces]);
     }
 
 private:
+    static constexpr std::size_t cached_widths = 256;
+
     std::string build(std::size_t no_spaces) const
     {
         std::string const filler(no_spaces, ' ');
         std::string section;
-        section.reserve(length(no_spaces));
         section.append(filler).append(damaged_heading).append("\n");
         section.append(filler).append("{\n");
         for (auto const& entry : damaged)
@@ -145,26 +135,78 @@ private:
         return section;
     }
 
+    bool write_line_by_line(TextSink& sink, std::size_t no_spaces) const
+    {
+        auto line = [&](std::string_view head, std::string_view tail) {
+            return write_filler(sink, no_spaces) && sink.write(head) && sink.write(tail) && sink.write("\n");
+        };
+        if (!line(damaged_heading, {}) || !line("{", {}))
+            return false;
+        for (auto const& entry : damaged)
+            if (!line("  ", entry))
+                return false;
+        return line("}", {});
+    }
+
+    static bool write_filler(TextSink& sink, std::size_t no_spaces)
+    {
+        static std::string const spaces(64 * 1024, ' ');
+        for (std::size_t left = no_spaces; left > 0;) {
+            std::size_t const slice = left < spaces.size() ? left : spaces.size();
+            if (!sink.write(std::string_view(spaces).substr(0, slice)))
+                return false;
+            left -= slice;
+        }
+        return true;
+    }
+
     std::span<const std::string> damaged;
-    std::size_t fixed_length { 0 };
     std::vector<std::string> by_width;
-    std::string wide;
 };
 
-// Finds every insertion point in one forward pass over the argument. Sections are never
-// part of the scanned text: the scan resumes behind each insertion point, which is where
-// the inserted text would end.
-std::vector<Insertion> find_insertions(std::string_view text)
-{
-    // Sixteen bytes for each block of at least 49, so the list stays small beside the text.
-    std::vector<Insertion> insertions;
+// Adds up the length of what a rewriting hands over, so that the text can be sized before it is built.
+class LengthSink final : public TextSink {
+public:
+    bool write(std::string_view piece) override
+    {
+        length += piece.size();
+        return true;
+    }
 
+    std::size_t length { 0 };
+};
+
+class StringSink final : public TextSink {
+public:
+    explicit StringSink(std::string& target)
+        : text(target)
+    {
+    }
+
+    bool write(std::string_view piece) override
+    {
+        text.append(piece);
+        return true;
+    }
+
+private:
+    std::string& text;
+};
+
+} // namespace
+
+// Sections are never part of the scanned text: the scan resumes behind each insertion point,
+// which is where the inserted text ends, so the argument is copied out as the scan passes it.
+bool rewrite_blocks(std::string_view text, std::span<const std::string> damaged, TextSink& sink)
+{
+    SectionWriter sections(damaged);
     MarkerSearch markers(text);
     // Whether a line end separates a given marker pair; many keywords can share one pair.
     std::size_t checked_threshold = npos;
     std::size_t checked_deletion = npos;
     bool pair_adjacent = false;
 
+    std::size_t copied = 0; // The argument before this position has gone to the sink.
     std::size_t scan = 0;
     while (true) {
         std::size_t const p0 = text.find(block_keyword, scan);
@@ -192,33 +234,25 @@ std::vector<Insertion> find_insertions(std::string_view text)
 
         std::size_t const tested = advance_code_points(text, insertion_point, no_spaces);
         bool const already_damaged = tested != npos && text.substr(tested, damaged_heading.size()) == damaged_heading;
-        if (!already_damaged)
-            insertions.push_back({ insertion_point, no_spaces });
+        if (!already_damaged) {
+            if (!sink.write(text.substr(copied, insertion_point - copied)) || !sections.write(sink, no_spaces))
+                return false;
+            copied = insertion_point;
+        }
         scan = insertion_point;
     }
-    return insertions;
+    return copied == text.size() || sink.write(text.substr(copied));
 }
-
-} // namespace
 
 std::string rewrite_blocks(std::string_view group_text, std::span<const std::string> damaged)
 {
-    std::vector<Insertion> const insertions = find_insertions(group_text);
-    SectionTexts sections(damaged);
-
-    std::size_t result_length = group_text.size();
-    for (auto const& insertion : insertions)
-        result_length += sections.length(insertion.no_spaces);
-
+    // Measured first, so that the text is built in one buffer of its final size.
+    LengthSink measured;
+    (void)rewrite_blocks(group_text, damaged, measured);
     std::string result;
-    result.reserve(result_length);
-    std::size_t copied = 0;
-    for (auto const& insertion : insertions) {
-        result.append(group_text.substr(copied, insertion.position - copied));
-        result.append(sections.text(insertion.no_spaces));
-        copied = insertion.position;
-    }
-    result.append(group_text.substr(copied));
+    result.reserve(measured.length);
+    StringSink appended(result);
+    (void)rewrite_blocks(group_text, damaged, appended);
     return result;
 }
 

@@ -9,9 +9,24 @@
 
 namespace shatterwick {
 
-// Returns `group_text` with a Damaged section listing `damaged` (in order) added to each block
-// whose marker pair is in place and that has no section directly below it. Positions and widths
-// count code points, so an indentation of one "é" gives a filler of one space.
-std::string rewrite_blocks(std::string_view group_text, std::span<const std::string> damaged);
+// Receives a rewritten text in order, piece by piece: unchanged runs of the argument and the
+// inserted sections between them. A piece lives only for the call that hands it over.
+class TextSink {
+public:
+    // Takes the next piece; false ends the rewriting early, which then reports the failure.
+    virtual bool write(std::string_view piece) = 0;
+
+protected:
+    ~TextSink() = default;
+};
+
+// Hands `group_text`, with a Damaged section listing `damaged` (in order) added to each block
+// whose marker pair is in place and that has no section directly below it, to `sink` in one
+// forward pass. Positions and widths count code points, so an indentation of one "é" gives a
+// filler of one space. False only if the sink refused a piece.
+[[nodiscard]] bool rewrite_blocks(std::string_view group_text, std::span<const std::string> damaged, TextSink& sink);
+
+// The same rewriting, returned as one string.
+[[nodiscard]] std::string rewrite_blocks(std::string_view group_text, std::span<const std::string> damaged);
 
 } // namespace shatterwick

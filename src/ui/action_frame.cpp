@@ -2,10 +2,10 @@
 
 #include "damage/block_rewriting.h"
 #include "damage/damage_pattern.h"
+#include "group_file/group_file.h"
+#include "group_file/group_file_name.h"
 #include "ui/character_metrics.h"
 #include "ui/diagnostics.h"
-#include "ui/group_file.h"
-#include "ui/group_file_name.h"
 #include "ui/main_application.h"
 #include "ui/platform_dialogs.h"
 
@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -161,7 +162,8 @@ void ActionFrame::build_file_row()
 
     set_filename = make_grooved_button(file_name, line_2, 80);
     set_filename->setObjectName("set_filename");
-    set_filename->setAccessibleName("File name of the group");
+    // No accessible name of its own: assistive technology reads the text it shows, the chosen
+    // file, and announces the caption through the buddy relation.
     file_name_header->setBuddy(set_filename);
     static_cast<QHBoxLayout*>(line_2->layout())->addWidget(set_filename, 0, Qt::AlignVCenter);
     connect(set_filename, &QPushButton::clicked, this, &ActionFrame::set_file_name);
@@ -200,10 +202,16 @@ void ActionFrame::set_file_name()
 
 void ActionFrame::destruct_group()
 {
+    // Running out of memory (a file too large for what the process may use) fails the step where
+    // it happens, like any other failure of that step.
     std::optional<std::string> group_text;
     if (file_name != placeholder_file_name) {
         BusyCursor busy;
-        group_text = shatterwick::read_group_file(file_name);
+        try {
+            group_text = shatterwick::read_group_file(file_name);
+        } catch (std::bad_alloc const&) {
+            group_text.reset();
+        }
     }
     if (!group_text) {
         dialogs->show_error(window(), "Could not read Group file!");
@@ -213,11 +221,16 @@ void ActionFrame::destruct_group()
     bool saved = false;
     {
         BusyCursor busy;
-        auto const pattern = shatterwick::make_damage_pattern(destruction_percentage.value());
-        *group_text = shatterwick::rewrite_blocks(*group_text, pattern.damaged);
-        auto const file_name_destroyed
-            = QString::fromStdU16String(shatterwick::destroyed_file_name(file_name.toStdU16String()));
-        saved = shatterwick::write_group_file(file_name_destroyed, *group_text);
+        try {
+            auto const pattern = shatterwick::make_damage_pattern(destruction_percentage.value());
+            auto const file_name_destroyed
+                = QString::fromStdU16String(shatterwick::destroyed_file_name(file_name.toStdU16String()));
+            // The rewritten text goes to the file as it is made; it is never held whole.
+            shatterwick::GroupFileSave save(file_name_destroyed, file_name);
+            saved = shatterwick::rewrite_blocks(*group_text, pattern.damaged, save) && save.commit();
+        } catch (std::bad_alloc const&) {
+            saved = false;
+        }
     }
     if (!saved) {
         dialogs->show_error(window(), "Could not save file!");

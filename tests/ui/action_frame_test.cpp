@@ -2,10 +2,10 @@
 
 #include "ui/main_application.h"
 
-#include "scratch_mount.h"
 #include "scripted_dialogs.h"
-#include "stdout_capture.h"
-#include "test_files.h"
+#include "support/scratch_mount.h"
+#include "support/stdout_capture.h"
+#include "support/test_files.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "ui/action_frame.h"
 
-#include "stdout_capture.h"
+#include "support/stdout_capture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

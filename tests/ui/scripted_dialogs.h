@@ -5,7 +5,7 @@
 
 #include "ui/platform_dialogs.h"
 
-#include "stdout_capture.h"
+#include "support/stdout_capture.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // file names outside the code page work through wide paths.
 
 #include "damage/block_rewriting.h"
-#include "ui/group_text.h"
+#include "group_file/group_text.h"
 
 #include <windows.h>
 

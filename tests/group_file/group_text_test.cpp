@@ -1,9 +1,9 @@
-#include "ui/group_text.h"
+#include "group_file/group_text.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 using namespace shatterwick;
@@ -97,7 +97,7 @@ TEST(GroupTextDecoding, TurnsEveryLineEndIntoOneLf)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(decode_group_text(c.bytes), std::string(c.text));
+        EXPECT_EQ(decode_group_text(std::string(c.bytes)), std::string(c.text));
     }
 }
 
@@ -128,6 +128,16 @@ TEST(GroupTextDecoding, Utf8SystemKeepsByteOrderMarkAndNul)
     EXPECT_EQ(decode_group_text(bytes), bytes);
 }
 
+TEST(GroupTextDecoding, Utf8SystemDecodesInTheFilesOwnBuffer)
+{
+    std::string bytes = "Block\r\n{\r\n  \xC3\xA9 = 1;\r}\r\n" + std::string(200, 'x');
+    char const* const buffer = bytes.data();
+    auto const text = decode_group_text(std::move(bytes));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "Block\n{\n  \xC3\xA9 = 1;\n}\n" + std::string(200, 'x'));
+    EXPECT_EQ(text->data(), buffer);
+}
+
 TEST(GroupTextDecoding, Utf8SystemRefusesMalformedBytes)
 {
     EXPECT_FALSE(decode_group_text("Block\n\xC0\xAF\n"));
@@ -136,25 +146,17 @@ TEST(GroupTextDecoding, Utf8SystemRefusesMalformedBytes)
 }
 
 // A system whose locale uses Windows-1252, as the shipped platform's ANSI code page usually is.
+// scripts/install-deps.sh generates the locale; without it the tests skip.
 class Cp1252Locale : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Generating the locale needs the "locales" package and root; the tests skip where that fails.
-        // Asked before the process first loads the locale archive, which it would not read again.
-        std::system(
-            "locale -a | grep -qix 'en_US.cp1252' || localedef -i en_US -f CP1252 en_US.CP1252 >/dev/null 2>&1");
-    }
-
     void SetUp() override
     {
-        if (!std::setlocale(LC_CTYPE, locale_name))
-            GTEST_SKIP() << "locale en_US.CP1252 is not available (localedef -i en_US -f CP1252 en_US.CP1252)";
+        if (!std::setlocale(LC_CTYPE, "en_US.CP1252"))
+            GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/install-deps.sh generates it "
+                            "(localedef -i en_US -f CP1252 en_US.CP1252)";
     }
 
     void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
-
-    static constexpr char const* locale_name = "en_US.CP1252";
 };
 
 TEST_F(Cp1252Locale, RefusesTheFiveUndefinedBytes)
@@ -182,8 +184,40 @@ TEST_F(Cp1252Locale, DecodesEveryOtherByteAndEncodesItBack)
 TEST_F(Cp1252Locale, EncodesInsertedAsciiAmongLocalText)
 {
     EXPECT_EQ(encode_group_text("\xC3\xA9  Damaged\n"), "\xE9  Damaged\n");
-    // A character the code page lacks cannot come from a decoded file; it would be written as '?'.
-    EXPECT_EQ(encode_group_text("\xD0\xB6 = 1;\n"), "? = 1;\n");
+}
+
+TEST_F(Cp1252Locale, CharacterTheCodePageLacksFailsTheEncoding)
+{
+    // No '?' or empty text stands in for it: the whole encoding fails.
+    EXPECT_EQ(encode_group_text("Block\n\xD0\xB6 = 1;\n"), std::nullopt);
+    GroupTextEncoder encoder;
+    std::string bytes;
+    EXPECT_TRUE(encoder.encode("caf\xC3\xA9\n", bytes));
+    EXPECT_FALSE(encoder.encode("\xD0\xB6", bytes));
+    EXPECT_FALSE(encoder.encode("plain", bytes));
+    EXPECT_FALSE(encoder.finish(bytes));
+}
+
+TEST_F(Cp1252Locale, TextEndingInsideACharacterFails)
+{
+    GroupTextEncoder encoder;
+    std::string bytes;
+    EXPECT_TRUE(encoder.encode("Block\n\xE2\x82", bytes));
+    EXPECT_FALSE(encoder.finish(bytes));
+}
+
+TEST_F(Cp1252Locale, PiecesCutInsideCharactersEncodeLikeTheWholeText)
+{
+    std::string const text = "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\n\xC3\xA9";
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        GroupTextEncoder encoder;
+        std::string bytes;
+        EXPECT_TRUE(encoder.encode(std::string_view(text).substr(0, cut), bytes));
+        EXPECT_TRUE(encoder.encode(std::string_view(text).substr(cut), bytes));
+        EXPECT_TRUE(encoder.finish(bytes));
+        EXPECT_EQ(bytes, "\xE9t\xE9 \x80\n\xE9");
+    }
 }
 
 #endif

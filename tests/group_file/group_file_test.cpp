@@ -1,7 +1,7 @@
-#include "ui/group_file.h"
+#include "group_file/group_file.h"
 
-#include "scratch_mount.h"
-#include "test_files.h"
+#include "support/scratch_mount.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/group_file_name.h"
+#include "group_file/group_file_name.h"
 
 #include <algorithm>
 

@@ -1,0 +1,94 @@
+#include "group_file/group_file.h"
+
+#include "group_file/file_identity.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace shatterwick {
+
+namespace {
+
+// Large enough that writing costs one system call per slice, small enough to stay in the cache.
+constexpr std::size_t write_slice = std::size_t { 1 } << 20;
+
+} // namespace
+
+std::optional<std::string> read_group_file(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    // Read straight into the buffer that decoding checks and normalises in place. The size is a
+    // first guess: a file that grows while it is read is read to its end all the same.
+    std::string bytes;
+    std::size_t used = 0;
+    bytes.resize(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) + 1);
+    while (true) {
+        if (used == bytes.size())
+            bytes.resize(2 * bytes.size());
+        qint64 const got = file.read(bytes.data() + used, static_cast<qint64>(bytes.size() - used));
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return decode_group_text(std::move(bytes));
+}
+
+GroupFileSave::GroupFileSave(QString const& path, QString const& kept)
+    : file(path)
+{
+    // Saving replaces the file by renaming, which a read-only file would not stop.
+    QFileInfo const existing(path);
+    if (existing.exists() && !existing.isWritable())
+        failed = true;
+    // Saving through a symbolic link renames over the file it leads to, which must not be the file
+    // the user chose. A hard link is harmless: the rename gives the name a file of its own.
+    else if (!kept.isEmpty() && existing.isSymLink() && is_same_file(path, kept))
+        failed = true;
+    else
+        failed = !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!failed)
+        buffer.reserve(write_slice + write_slice / 4);
+}
+
+bool GroupFileSave::write(std::string_view piece)
+{
+    while (!failed && !piece.empty()) {
+        // Slices keep the buffer small whatever the piece's length.
+        std::string_view const slice = piece.substr(0, write_slice);
+        piece.remove_prefix(slice.size());
+        failed = !encoder.encode(slice, buffer) || (buffer.size() >= write_slice && !flush());
+    }
+    return !failed;
+}
+
+bool GroupFileSave::flush()
+{
+    auto const size = static_cast<qint64>(buffer.size());
+    bool const written = file.write(buffer.data(), size) == size;
+    buffer.clear();
+    return written;
+}
+
+bool GroupFileSave::commit()
+{
+    if (failed || !encoder.finish(buffer) || !flush())
+        return false; // The uncommitted temporary file is removed when the save goes.
+    failed = true; // A save commits once.
+    return file.commit();
+}
+
+bool write_group_file(QString const& path, std::string_view group_text)
+{
+    GroupFileSave save(path);
+    return save.write(group_text) && save.commit();
+}
+
+} // namespace shatterwick

@@ -1,0 +1,48 @@
+#pragma once
+
+// Reads a chosen group file whole into group text, and saves group text as a file, atomically,
+// while a rewriting hands it over. Uses Qt Core's file classes, so paths with any characters work
+// on every platform; shows nothing and only says whether a step worked.
+
+#include "damage/block_rewriting.h"
+#include "group_file/group_text.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace shatterwick {
+
+// The file's text, or nullopt if it cannot be opened, read or decoded. Never opens for writing.
+[[nodiscard]] std::optional<std::string> read_group_file(QString const& path);
+
+// Saves group text piece by piece, encoding each piece as it comes, through a temporary file that
+// only commit() puts in place: until then, and after any failure, an earlier file at the path is
+// as it was, and a save that is never committed leaves nothing behind.
+class GroupFileSave final : public TextSink {
+public:
+    // Refuses (every write and the commit fail) where the path cannot take a new file: an existing
+    // file there that may not be written, or a symbolic link (or a chain of them) that leads to
+    // the file `kept`, which must stay as it is.
+    explicit GroupFileSave(QString const& path, QString const& kept = {});
+
+    bool write(std::string_view piece) override;
+    // Writes what is left and puts the file in place; false if any step of the save failed.
+    [[nodiscard]] bool commit();
+
+private:
+    bool flush();
+
+    QSaveFile file;
+    GroupTextEncoder encoder;
+    std::string buffer; // Encoded bytes on their way to the file, written a slice at a time.
+    bool failed { false };
+};
+
+// The whole text at once, saved as GroupFileSave does.
+[[nodiscard]] bool write_group_file(QString const& path, std::string_view group_text);
+
+} // namespace shatterwick

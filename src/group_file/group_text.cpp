@@ -1,0 +1,142 @@
+#include "group_file/group_text.h"
+
+#include "group_file/group_text_backend.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace shatterwick {
+
+namespace {
+
+bool in_range(unsigned char c, unsigned char low, unsigned char high)
+{
+    return c >= low && c <= high;
+}
+
+bool is_continuation_byte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Compacts in place: the text only shrinks, so no second buffer is needed.
+void to_lf_line_ends(std::string& text)
+{
+    std::size_t read = text.find('\r');
+    if (read == std::string::npos)
+        return;
+    std::size_t write = read;
+    while (read < text.size()) {
+        std::size_t const next_cr = std::min(text.find('\r', read), text.size());
+        std::memmove(text.data() + write, text.data() + read, next_cr - read);
+        write += next_cr - read;
+        if (next_cr == text.size())
+            break;
+        text[write++] = '\n';
+        read = next_cr + 1;
+        if (read < text.size() && text[read] == '\n')
+            ++read;
+    }
+    text.resize(write);
+}
+
+} // namespace
+
+namespace detail {
+
+std::size_t whole_utf8_prefix(std::string_view text)
+{
+    // A character is at most four bytes, so only the last three can start a cut-off one.
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, text.size()); ++back) {
+        auto const byte = static_cast<unsigned char>(text[text.size() - back]);
+        if (byte < 0x80)
+            return text.size();
+        if (byte >= 0xC0) {
+            std::size_t const length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            return length > back ? text.size() - back : text.size();
+        }
+    }
+    return text.size();
+}
+
+std::size_t leading_continuation_bytes(std::string_view text)
+{
+    std::size_t count = 0;
+    while (count < 3 && count < text.size() && is_continuation_byte(text[count]))
+        ++count;
+    return count;
+}
+
+} // namespace detail
+
+bool is_valid_utf8(std::string_view bytes)
+{
+    auto const* p = reinterpret_cast<unsigned char const*>(bytes.data());
+    auto const* const end = p + bytes.size();
+    while (p < end) {
+        // Plain ASCII, eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080u)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        unsigned char const lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        // Second-byte ranges exclude overlong forms, surrogates and code points above U+10FFFF.
+        std::ptrdiff_t length;
+        unsigned char low = 0x80, high = 0xBF;
+        if (in_range(lead, 0xC2, 0xDF)) {
+            length = 2;
+        } else if (in_range(lead, 0xE0, 0xEF)) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (in_range(lead, 0xF0, 0xF4)) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < length || !in_range(p[1], low, high))
+            return false;
+        for (std::ptrdiff_t i = 2; i < length; ++i)
+            if (!in_range(p[i], 0x80, 0xBF))
+                return false;
+        p += length;
+    }
+    return true;
+}
+
+std::optional<std::string> decode_group_text(std::string file_bytes)
+{
+    auto decoded = detail::decode_system_bytes(std::move(file_bytes));
+    if (!decoded)
+        return std::nullopt;
+    to_lf_line_ends(*decoded);
+    return decoded;
+}
+
+std::optional<std::string> encode_group_text(std::string_view group_text)
+{
+    GroupTextEncoder encoder;
+    std::string bytes;
+    if (!encoder.encode(group_text, bytes) || !encoder.finish(bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace shatterwick

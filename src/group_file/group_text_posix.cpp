@@ -1,0 +1,134 @@
+// The POSIX back-end of group_text: the locale's codeset, converted with iconv. UTF-8 (and the
+// C/POSIX locale, counted as UTF-8) needs no conversion at all.
+
+#include "group_file/group_text.h"
+
+#include "group_file/group_text_backend.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <langinfo.h>
+
+namespace shatterwick {
+
+namespace {
+
+// The locale's codeset, as iconv names it ("UTF-8", "CP1252", ...).
+std::string system_encoding_name()
+{
+    return nl_langinfo(CODESET);
+}
+
+bool system_encoding_is_utf8()
+{
+    std::string const name = system_encoding_name();
+    return name == "UTF-8" || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII";
+}
+
+iconv_t const no_converter = reinterpret_cast<iconv_t>(-1);
+
+// Converts all of `in` strictly, appending to `out`; with `in` empty, ends the shift state.
+// False on an invalid or cut-off sequence, or a character the target lacks.
+bool convert(iconv_t converter, std::string_view in, std::string& out)
+{
+    char* in_pos = const_cast<char*>(in.data());
+    std::size_t in_left = in.size();
+    bool const flushing = in.empty();
+    std::size_t used = out.size();
+    std::size_t room = in.size() + in.size() / 2 + 16;
+    while (true) {
+        out.resize(used + room);
+        char* out_pos = out.data() + used;
+        std::size_t out_left = room;
+        std::size_t const result = flushing ? iconv(converter, nullptr, nullptr, &out_pos, &out_left)
+                                            : iconv(converter, &in_pos, &in_left, &out_pos, &out_left);
+        used = static_cast<std::size_t>(out_pos - out.data());
+        if (result != static_cast<std::size_t>(-1)) {
+            out.resize(used);
+            return true;
+        }
+        if (errno != E2BIG) {
+            out.resize(used);
+            return false;
+        }
+        room = 2 * room;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> detail::decode_system_bytes(std::string bytes)
+{
+    if (system_encoding_is_utf8())
+        return is_valid_utf8(bytes) ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+    iconv_t const converter = iconv_open("UTF-8", system_encoding_name().c_str());
+    if (converter == no_converter)
+        return std::nullopt;
+    std::string text;
+    bool const ok = convert(converter, bytes, text);
+    iconv_close(converter);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+struct GroupTextEncoder::State {
+    iconv_t converter { no_converter }; // None where the codeset is UTF-8.
+    bool failed { false };
+    std::string cut_off; // The start of a character whose rest comes with the next piece.
+};
+
+GroupTextEncoder::GroupTextEncoder()
+    : state(std::make_unique<State>())
+{
+    if (!system_encoding_is_utf8()) {
+        state->converter = iconv_open(system_encoding_name().c_str(), "UTF-8");
+        state->failed = state->converter == no_converter;
+    }
+}
+
+GroupTextEncoder::~GroupTextEncoder()
+{
+    if (state->converter != no_converter)
+        iconv_close(state->converter);
+}
+
+bool GroupTextEncoder::encode(std::string_view piece, std::string& bytes)
+{
+    if (state->failed)
+        return false;
+    if (state->converter == no_converter) {
+        bytes.append(piece);
+        return true;
+    }
+    // iconv keeps its shift state from call to call, but not a character cut between pieces.
+    if (!state->cut_off.empty()) {
+        std::size_t const rest = detail::leading_continuation_bytes(piece);
+        state->cut_off.append(piece.substr(0, rest));
+        piece.remove_prefix(rest);
+        std::size_t const whole = detail::whole_utf8_prefix(state->cut_off);
+        if (whole == state->cut_off.size()) {
+            state->failed = !convert(state->converter, state->cut_off, bytes);
+            state->cut_off.clear();
+        } else if (!piece.empty()) {
+            state->failed = true; // The character ended before its last byte.
+        }
+        if (state->failed)
+            return false;
+    }
+    std::size_t const whole = detail::whole_utf8_prefix(piece);
+    state->cut_off.append(piece.substr(whole));
+    // An empty input would end the shift state in the middle of the text.
+    if (whole > 0)
+        state->failed = !convert(state->converter, piece.substr(0, whole), bytes);
+    return !state->failed;
+}
+
+bool GroupTextEncoder::finish(std::string& bytes)
+{
+    if (state->failed || !state->cut_off.empty())
+        return false;
+    return state->converter == no_converter || convert(state->converter, {}, bytes);
+}
+
+} // namespace shatterwick
