@@ -99,11 +99,46 @@ template <std::string (*make_text)(std::size_t)> void RewritePathological(benchm
     rewrite_and_report(state, text);
 }
 
+// One block indented by half a megabyte: its one section is 131 times that wide.
+void RewriteHugeIndentation(benchmark::State& state)
+{
+    auto const text = bench::hugely_indented_block(512 * 1024);
+    rewrite_and_report(state, text);
+}
+
+// The streamed form, as the save uses it: the pieces pass through a buffer of one megabyte.
+class SliceSink final : public TextSink {
+public:
+    bool write(std::string_view piece) override
+    {
+        if (buffer.size() + piece.size() > slice)
+            buffer.clear();
+        buffer.append(piece.substr(0, slice));
+        benchmark::DoNotOptimize(buffer.data());
+        return true;
+    }
+
+private:
+    static constexpr std::size_t slice = megabyte;
+    std::string buffer = std::string(slice, ' ');
+};
+
+void RewriteRealistic64MBStreamed(benchmark::State& state)
+{
+    for (auto _ : state) {
+        SliceSink sink;
+        benchmark::DoNotOptimize(rewrite_blocks(realistic_text(), all_entries(), sink));
+    }
+    set_bytes_processed(state, realistic_text().size());
+}
+
 } // namespace
 
 BENCHMARK(MemcpyOutputSizeFresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemcpyOutputSizeWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(RewriteRealistic64MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(RewriteRealistic64MBStreamed)->Unit(benchmark::kMillisecond);
+BENCHMARK(RewriteHugeIndentation)->Unit(benchmark::kMillisecond);
 BENCHMARK(RewritePathological<bench::keywords_without_markers>)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(RewritePathological<bench::keywords_before_lone_deletion_marker>)
     ->Arg(64)

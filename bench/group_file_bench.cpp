@@ -1,6 +1,7 @@
-// Times the whole file side of one Destroy run on a 64 MB group file (read, decode, rewrite,
-// encode, save) against a plain copy of the same sizes: the input read whole, the output's
-// number of bytes written.
+// Times the whole file side of one Destroy run (read, decode, rewrite, encode and save, the rewritten
+// text streamed into the atomic save as the window's action does) against the floor a Destroy
+// cannot beat: a plain atomic copy that reads the input whole and writes the output's number of
+// bytes through the same atomic save. Realistic group texts of 64 MB and 200 MB.
 
 #include "damage/block_rewriting.h"
 #include "damage/damage_pattern.h"
@@ -15,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -31,67 +34,71 @@ struct Files {
     std::size_t output_size { 0 };
 };
 
-Files& files()
+// One input file of each size, made once; only the one being measured stays on disk.
+Files& files(std::size_t megabytes)
 {
-    static Files* const made = [] {
-        auto* f = new Files;
-        std::string const text = bench::realistic_group_text(64 * megabyte);
+    static std::map<std::size_t, std::unique_ptr<Files>> made;
+    auto& f = made[megabytes];
+    if (!f) {
+        f = std::make_unique<Files>();
+        std::string const text = bench::realistic_group_text(megabytes * megabyte);
         QFile input(f->input);
         if (input.open(QIODevice::WriteOnly))
             input.write(text.data(), static_cast<qint64>(text.size()));
         f->input_size = text.size();
         f->output_size = rewrite_blocks(text, make_damage_pattern(100).damaged).size();
-        return f;
-    }();
-    return *made;
+    }
+    return *f;
 }
 
-bool destroy_once()
+bool destroy_once(Files const& f)
 {
-    auto const text = read_group_file(files().input);
+    auto const text = read_group_file(f.input);
     if (!text)
         return false;
     auto const pattern = make_damage_pattern(100);
-    return write_group_file(files().output, rewrite_blocks(*text, pattern.damaged));
+    GroupFileSave save(f.output, f.input);
+    return rewrite_blocks(*text, pattern.damaged, save) && save.commit();
 }
 
-template <typename Output> bool plain_copy_once()
+bool plain_atomic_copy_once(Files const& f)
 {
-    QFile input(files().input);
-    if (!input.open(QIODevice::ReadOnly))
+    QFile input(f.input);
+    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     QByteArray const bytes = input.readAll();
-    QByteArray const out(static_cast<qsizetype>(files().output_size), 'x');
-    Output output(files().output);
-    if (!output.open(QIODevice::WriteOnly))
+    QSaveFile output(f.output);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    bool const written = output.write(out) == out.size();
-    if constexpr (std::is_same_v<Output, QSaveFile>)
-        return written && output.commit();
-    else
-        return written;
+    // The output's size in slices of the same length as the save's own.
+    QByteArray const slice(static_cast<qsizetype>(megabyte), 'x');
+    for (std::size_t left = f.output_size; left > 0;) {
+        auto const size = static_cast<qint64>(std::min<std::size_t>(left, megabyte));
+        if (output.write(slice.constData(), size) != size)
+            return false;
+        left -= static_cast<std::size_t>(size);
+    }
+    return output.commit();
 }
 
-void report(benchmark::State& state, bool (*run)())
+void report(benchmark::State& state, bool (*run)(Files const&))
 {
+    Files const& f = files(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        if (!run())
+        if (!run(f))
             state.SkipWithError("a file step failed");
     }
-    auto const added = bench::peak_memory_added_by([run] { run(); });
-    double const in_out = static_cast<double>(files().input_size + files().output_size);
-    state.counters["input_MB"] = static_cast<double>(files().input_size) / megabyte;
-    state.counters["output_MB"] = static_cast<double>(files().output_size) / megabyte;
-    state.counters["peak_ratio"] = static_cast<double>(added) / in_out;
+    auto const added = bench::peak_memory_added_by([&] { run(f); });
+    state.counters["input_MB"] = static_cast<double>(f.input_size) / megabyte;
+    state.counters["output_MB"] = static_cast<double>(f.output_size) / megabyte;
+    // The goal: at most 1.2 × the input + 64 MiB, whatever the output's size.
+    state.counters["peak_per_input"] = static_cast<double>(added) / static_cast<double>(f.input_size);
+    state.counters["peak_MB"] = static_cast<double>(added) / megabyte;
 }
 
-void PlainCopy(benchmark::State& state)
+void PlainAtomicCopy(benchmark::State& state)
 {
-    report(state, plain_copy_once<QFile>);
-}
-void PlainCopyAtomicSave(benchmark::State& state)
-{
-    report(state, plain_copy_once<QSaveFile>);
+    report(state, plain_atomic_copy_once);
 }
 void DestroyPipeline(benchmark::State& state)
 {
@@ -100,6 +107,5 @@ void DestroyPipeline(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainCopyAtomicSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DestroyPipeline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainAtomicCopy)->Arg(64)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DestroyPipeline)->Arg(64)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -75,6 +75,12 @@ std::string one_huge_block(std::size_t size)
     return text;
 }
 
+std::string hugely_indented_block(std::size_t size)
+{
+    std::string const indent(size, ' ');
+    return "Block\n{\n" + indent + "DamageThreshold = 1;\n" + indent + "DeleteAfterDeath = 1;\n}\n";
+}
+
 std::string markers_far_apart(std::size_t size)
 {
     std::string text;

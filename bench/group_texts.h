@@ -21,6 +21,10 @@ std::string keywords_before_lone_deletion_marker(std::size_t size);
 // One block whose marker pair comes after all of its other lines.
 std::string one_huge_block(std::size_t size);
 
+// One block whose deletion marker line is indented by `size` bytes of blanks, so that its
+// section alone is (entries + 3) times that wide.
+std::string hugely_indented_block(std::size_t size);
+
 // Blocks whose threshold marker line is separated from the deletion marker line by many lines.
 std::string markers_far_apart(std::size_t size);
 

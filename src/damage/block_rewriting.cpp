@@ -1,5 +1,6 @@
 #include "damage/block_rewriting.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -101,7 +102,8 @@ private:
 
 // Hands the Damaged sections of one call to a sink. The sections differ only in their filler,
 // so each common width is built once and goes out in one piece; a wider one goes out line by line,
-// its filler in slices of a fixed run of spaces, so that no section is ever built whole.
+// its filler in slices of a fixed run of spaces, so that no section is ever built whole. Every
+// piece stays valid while the writer and the entries live.
 class SectionWriter {
 public:
     explicit SectionWriter(std::span<const std::string> entries)
@@ -113,8 +115,6 @@ public:
     {
         if (no_spaces >= cached_widths)
             return write_line_by_line(sink, no_spaces);
-        if (by_width.size() <= no_spaces)
-            by_width.resize(no_spaces + 1);
         if (by_width[no_spaces].empty())
             by_width[no_spaces] = build(no_spaces);
         return sink.write(by_width[no_spaces]);
@@ -161,45 +161,29 @@ private:
     }
 
     std::span<const std::string> damaged;
-    std::vector<std::string> by_width;
+    // Never moved, so a piece handed over stays valid for as long as the writer lives.
+    std::array<std::string, cached_widths> by_width;
 };
 
-// Adds up the length of what a rewriting hands over, so that the text can be sized before it is built.
-class LengthSink final : public TextSink {
+// Keeps the pieces of a rewriting, which all point into the argument, the entries or the section
+// writer, so that the whole text can be built in one buffer of its final size.
+class PieceList final : public TextSink {
 public:
     bool write(std::string_view piece) override
     {
+        pieces.push_back(piece);
         length += piece.size();
         return true;
     }
 
+    std::vector<std::string_view> pieces;
     std::size_t length { 0 };
 };
 
-class StringSink final : public TextSink {
-public:
-    explicit StringSink(std::string& target)
-        : text(target)
-    {
-    }
-
-    bool write(std::string_view piece) override
-    {
-        text.append(piece);
-        return true;
-    }
-
-private:
-    std::string& text;
-};
-
-} // namespace
-
 // Sections are never part of the scanned text: the scan resumes behind each insertion point,
 // which is where the inserted text ends, so the argument is copied out as the scan passes it.
-bool rewrite_blocks(std::string_view text, std::span<const std::string> damaged, TextSink& sink)
+bool rewrite_pass(std::string_view text, SectionWriter& sections, TextSink& sink)
 {
-    SectionWriter sections(damaged);
     MarkerSearch markers(text);
     // Whether a line end separates a given marker pair; many keywords can share one pair.
     std::size_t checked_threshold = npos;
@@ -244,15 +228,23 @@ bool rewrite_blocks(std::string_view text, std::span<const std::string> damaged,
     return copied == text.size() || sink.write(text.substr(copied));
 }
 
+} // namespace
+
+bool rewrite_blocks(std::string_view group_text, std::span<const std::string> damaged, TextSink& sink)
+{
+    SectionWriter sections(damaged);
+    return rewrite_pass(group_text, sections, sink);
+}
+
 std::string rewrite_blocks(std::string_view group_text, std::span<const std::string> damaged)
 {
-    // Measured first, so that the text is built in one buffer of its final size.
-    LengthSink measured;
-    (void)rewrite_blocks(group_text, damaged, measured);
+    SectionWriter sections(damaged);
+    PieceList list;
+    (void)rewrite_pass(group_text, sections, list);
     std::string result;
-    result.reserve(measured.length);
-    StringSink appended(result);
-    (void)rewrite_blocks(group_text, damaged, appended);
+    result.reserve(list.length);
+    for (std::string_view piece : list.pieces)
+        result.append(piece);
     return result;
 }
 

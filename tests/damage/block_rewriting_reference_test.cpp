@@ -83,6 +83,18 @@ std::u32string reference_rewrite(std::u32string text, std::vector<std::string> c
     }
 }
 
+// Gathers a streamed rewriting piece by piece.
+class CollectingSink final : public TextSink {
+public:
+    bool write(std::string_view piece) override
+    {
+        text.append(piece);
+        return true;
+    }
+
+    std::string text;
+};
+
 } // namespace
 
 TEST(BlockRewritingReference, AgreesOnRandomTexts)
@@ -101,5 +113,8 @@ TEST(BlockRewritingReference, AgreesOnRandomTexts)
         auto const expected = encode(reference_rewrite(decode(text), entries));
         auto const result = rewrite_blocks(text, entries);
         ASSERT_EQ(result, expected) << "input:\n" << text;
+        CollectingSink streamed;
+        ASSERT_TRUE(rewrite_blocks(text, entries, streamed));
+        ASSERT_EQ(streamed.text, expected) << "streamed, input:\n" << text;
     }
 }

@@ -313,13 +313,69 @@ TEST(BlockRewriting, NoDeletionMarkerAfterAKeywordEndsTheScan)
         "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n  Damaged\n  {\n  }\nBlock\n  DamageThreshold = 1;\n");
 }
 
-TEST(BlockRewriting, ManyKeywordsShareOneLaterMarkerPair)
+TEST(BlockRewriting, ManyKeywordsBeforeOneMarkerPairGiveOneSection)
 {
-    // Every keyword finds the same pair at the end; the first one already takes it, and the scan
-    // resumes behind it rather than searching the rest of the text once per keyword.
+    // Every keyword finds the same pair at the end; the first one takes it and the scan resumes
+    // behind it, so the pair gets one section, not one per keyword. (That the scan stays linear
+    // here is measured by the benchmark, not tested.)
     std::string text;
     for (int i = 0; i < 1000; ++i)
         text += "Block\n{\n}\n";
     text += "Block\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n";
     EXPECT_EQ(rewrite(text, {}), text + "  Damaged\n  {\n  }\n");
+}
+
+TEST(BlockRewriting, SectionWiderThanAnyBufferComesOutWhole)
+{
+    // Wide fillers go out in slices; the section must still be exactly the filler on every line.
+    std::string const filler(70000, ' ');
+    std::string const text = "Block\n{\nDamageThreshold = 1;\n" + filler + "DeleteAfterDeath = 1;\n}\n";
+    std::string const section
+        = filler + "Damaged\n" + filler + "{\n" + filler + "  3 = 1;\n" + filler + "  17 = 1;\n" + filler + "}\n";
+    std::string const expected
+        = "Block\n{\nDamageThreshold = 1;\n" + filler + "DeleteAfterDeath = 1;\n" + section + "}\n";
+    EXPECT_EQ(rewrite(text), expected);
+}
+
+namespace {
+
+// Takes pieces until it has been handed `accepted` of them, then refuses.
+class RefusingSink final : public TextSink {
+public:
+    explicit RefusingSink(int pieces_accepted)
+        : accepted(pieces_accepted)
+    {
+    }
+
+    bool write(std::string_view piece) override
+    {
+        ++offered;
+        if (offered > accepted)
+            return false;
+        text.append(piece);
+        return true;
+    }
+
+    int accepted;
+    int offered { 0 };
+    std::string text;
+};
+
+} // namespace
+
+TEST(BlockRewriting, StreamedPiecesMakeTheSameTextAndARefusalStopsThePass)
+{
+    std::string const text = std::string(worked_example) + std::string(worked_example);
+    std::vector<std::string> const entries { "3 = 1;", "17 = 1;" };
+    RefusingSink all(1000);
+    EXPECT_TRUE(rewrite_blocks(text, entries, all));
+    EXPECT_EQ(all.text, rewrite(text));
+
+    for (int accepted = 0; accepted < all.offered; ++accepted) {
+        SCOPED_TRACE(accepted);
+        RefusingSink refusing(accepted);
+        EXPECT_FALSE(rewrite_blocks(text, entries, refusing));
+        EXPECT_EQ(refusing.offered, accepted + 1); // Nothing more is offered after a refusal.
+        EXPECT_EQ(refusing.text, all.text.substr(0, refusing.text.size()));
+    }
 }

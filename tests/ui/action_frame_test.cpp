@@ -7,6 +7,7 @@
 #include "support/stdout_capture.h"
 #include "support/test_files.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace shatterwick::testing_support;
 
@@ -260,3 +264,71 @@ TEST_F(Panel, SaveFailsInAFolderThatCannotBeWritten)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "bridge.group" });
     EXPECT_EQ(read_bytes(path("bridge.group")), worked_example);
 }
+
+TEST_F(Panel, FileButtonIsAnnouncedByWhatItShows)
+{
+    auto announced
+        = [this] { return QAccessible::queryAccessibleInterface(frame->set_filename)->text(QAccessible::Name); };
+    EXPECT_EQ(announced(), "...");
+    choose(path("bridge.group"));
+    EXPECT_EQ(announced(), "Group File:  " + path("bridge.group"));
+    choose(path("bridge.txt")); // Refused.
+    EXPECT_EQ(announced(), "Group File:  " + path("bridge.group"));
+    choose(""); // Cancelled.
+    EXPECT_EQ(announced(), "Group File:  " + path("bridge.group"));
+    EXPECT_EQ(announced(), frame->set_filename->text());
+
+    // The caption still names the button for assistive technology.
+    auto const labels = QAccessible::queryAccessibleInterface(frame->set_filename)->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first->text(QAccessible::Name), "File name of the group:");
+}
+
+#if !defined(_WIN32)
+
+TEST_F(Panel, OutputNameLinkedToTheChosenFileIsNeverWritten)
+{
+    namespace fs = std::filesystem;
+    QString const chosen = path("bridge.group");
+    QString const destroyed = path("bridge_destroyed.Group");
+    write_bytes(chosen, worked_example);
+    auto const chosen_time = fs::last_write_time(fs::path(chosen.toStdString()));
+    choose(chosen);
+
+    struct Case {
+        char const* name;
+        std::vector<std::pair<QString, QString>> links; // Link, then where it points.
+    };
+    Case const cases[] = {
+        { "direct link", { { destroyed, "bridge.group" } } },
+        { "chain of two links", { { destroyed, "hop" }, { path("hop"), chosen } } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto const& [link, target] : c.links)
+            fs::create_symlink(fs::path(target.toStdString()), fs::path(link.toStdString()));
+        destroy();
+        EXPECT_EQ(last_box(), "Error: Could not save file!");
+        EXPECT_EQ(read_bytes(chosen), worked_example);
+        EXPECT_EQ(fs::last_write_time(fs::path(chosen.toStdString())), chosen_time);
+        EXPECT_TRUE(fs::is_symlink(fs::path(destroyed.toStdString())));
+        for (auto const& link : c.links)
+            fs::remove(fs::path(link.first.toStdString()));
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "bridge.group" });
+}
+
+TEST_F(Panel, HardLinkAtTheOutputNameLeavesTheChosenFileAlone)
+{
+    namespace fs = std::filesystem;
+    QString const chosen = path("bridge.group");
+    write_bytes(chosen, worked_example);
+    fs::create_hard_link(fs::path(chosen.toStdString()), fs::path(path("bridge_destroyed.Group").toStdString()));
+    choose(chosen);
+    destroy();
+    EXPECT_EQ(last_box(), "Info: New file has been created!");
+    EXPECT_EQ(read_bytes(chosen), worked_example);
+    EXPECT_NE(read_bytes(path("bridge_destroyed.Group")), worked_example);
+}
+
+#endif
