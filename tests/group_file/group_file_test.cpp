@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
+#include <string_view>
 
 using namespace shatterwick;
 using namespace shatterwick::testing_support;
@@ -154,4 +156,37 @@ TEST_F(GroupFile, ReadOnlyEarlierOutputIsNotReplaced)
     EXPECT_FALSE(written);
     EXPECT_EQ(read_bytes(output), "earlier output\n");
     EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
+}
+
+#if !defined(_WIN32)
+
+// In a Windows-1252 locale a character outside the code page cannot be saved. It never comes from a
+// decoded file, so this is the last guard: the save fails as a whole rather than write a stand-in.
+TEST_F(GroupFile, TextTheSystemEncodingCannotHoldIsNotSaved)
+{
+    if (!std::setlocale(LC_CTYPE, "en_US.CP1252"))
+        GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/install-deps.sh generates it";
+    QString const output = path("out_destroyed.Group");
+    write_bytes(output, "earlier output\n");
+    bool const saved = write_group_file(output, "Block\n" + std::string(3 << 20, 'x') + "\xD0\xB6\n");
+    std::setlocale(LC_CTYPE, "C");
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(read_bytes(output), "earlier output\n");
+    EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
+}
+
+#endif
+
+TEST_F(GroupFile, SaveStreamedInPiecesWritesTheWholeText)
+{
+    // Pieces of every length, one of them longer than the save's write slice.
+    std::string const long_run(3 << 20, 'y');
+    std::string_view const pieces[] = { "Block\n", "", long_run, "\n{\n", "}" };
+    QString const output = path("out_destroyed.Group");
+    GroupFileSave save(output);
+    for (auto piece : pieces)
+        ASSERT_TRUE(save.write(piece));
+    ASSERT_TRUE(save.commit());
+    EXPECT_EQ(read_bytes(output), "Block\n" + long_run + "\n{\n}");
 }
