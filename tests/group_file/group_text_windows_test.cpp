@@ -2,6 +2,7 @@
 // file names outside the code page work through wide paths.
 
 #include "damage/block_rewriting.h"
+#include "group_file/code_page_conversion.h"
 #include "group_file/group_text.h"
 
 #include <windows.h>
@@ -103,4 +104,37 @@ TEST(WidePaths, NamesOutsideTheCodePageWork)
     EXPECT_EQ(content, "Block\r\n");
     EXPECT_EQ(file.filename().wstring(), L"bridge_\u00E9_\u0436.group");
     std::filesystem::remove_all(folder);
+}
+
+TEST(ConversionChunks, DoubleByteCharactersAreNeverCut)
+{
+    // Shift-JIS (code page 932): "亜" is 88 9F, its trail byte in the lead byte range too, so only
+    // counting from a known boundary tells lead from trail; "表" ends in 5C, a backslash alone.
+    std::string const bytes = "\x88\x9F\x88\x9F"
+                              "a\x89\x40\x95\x5C\x88\x9F";
+    std::string const text = "\xE4\xBA\x9C\xE4\xBA\x9C"
+                             "a\xE9\x99\xA2\xE8\xA1\xA8\xE4\xBA\x9C";
+    for (std::size_t chunk = 2; chunk <= bytes.size(); ++chunk) {
+        SCOPED_TRACE(chunk);
+        std::size_t const end = detail::code_page_chunk_end(bytes, 932, chunk);
+        EXPECT_TRUE(end == chunk || end == chunk - 1);
+        EXPECT_EQ(detail::decode_code_page(bytes, 932, chunk), text);
+    }
+    EXPECT_FALSE(detail::decode_code_page("a\x88", 932, 2)); // A lead byte at the very end.
+}
+
+TEST(ConversionChunks, Utf8CharactersAreNeverCut)
+{
+    std::string const text = "\xC3\xA9\xE2\x82\xAC"
+                             "a\xC3\xA9\xE2\x82\xAC";
+    for (std::size_t chunk = 4; chunk <= text.size(); ++chunk) {
+        SCOPED_TRACE(chunk);
+        std::string bytes;
+        EXPECT_TRUE(detail::encode_code_page(text, 1252, chunk, bytes));
+        EXPECT_EQ(bytes,
+            "\xE9\x80"
+            "a\xE9\x80");
+    }
+    std::string bytes;
+    EXPECT_FALSE(detail::encode_code_page("\xD0\xB6", 1252, 8, bytes)); // No Cyrillic in 1252.
 }
