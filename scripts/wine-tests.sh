@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free code for 64-bit Windows and runs its tests under Wine.
-# Wine's background server inherits a test's output, and CTest waits for that output to close;
-# so the prefix and the server are started once, detached from any output, and stopped after.
+# Cross-builds the tool and every test for 64-bit Windows against a Qt built for MinGW (built once
+# into a cache folder by scripts/build-windows-qt.sh), and runs the tests under Wine on a virtual
+# X screen. Wine's background server inherits a test's output, and CTest waits for that output to
+# close; so the prefix and the server are started once, detached from any output, and stopped after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core
+SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
+export SHATTERWICK_WINDOWS_QT
 
 cmake --preset windows-cross
 cmake --build --preset windows-cross -j2
@@ -14,9 +17,10 @@ cmake --build --preset windows-cross -j2
 # picks the ANSI code page from the locale: C gives 1252, which the tests expect by default.
 export WINEPREFIX="$PWD/build/windows-cross/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
-wineserver -p < /dev/null > /dev/null 2>&1
-wineboot --init < /dev/null > /dev/null 2>&1
-status=0
-ctest --preset windows-cross --timeout 60 || status=$?
-wineserver -k < /dev/null > /dev/null 2>&1 || true
-exit $status
+exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    wineserver -p < /dev/null > /dev/null 2>&1
+    wineboot --init < /dev/null > /dev/null 2>&1
+    status=0
+    ctest --preset windows-cross --timeout 120 || status=$?
+    wineserver -k < /dev/null > /dev/null 2>&1 || true
+    exit $status'

@@ -37,10 +37,8 @@ protected:
 TEST_F(GroupFile, ReadFailsForEveryPathThatIsNotAReadableGroupFile)
 {
     write_bytes(path("plain.group"), "Block\n");
-    write_bytes(path("bad_start.group"),
-        "\xFF"
-        "Block\n");
-    write_bytes(path("bad_end.group"), "Block\n\xE2\x82");
+    write_bytes(path("bad_start.group"), undecodable_byte() + "Block\n");
+    write_bytes(path("bad_end.group"), "Block\n" + undecodable_byte());
     QDir(folder.path()).mkdir("folder.group");
     QString const paths[] = {
         "...",
@@ -98,14 +96,14 @@ TEST_F(GroupFile, WriteCreatesOrReplacesTheWholeFile)
 {
     QString const output = path("out_destroyed.Group");
     ASSERT_TRUE(write_group_file(output, "first version, rather long\n"));
-    EXPECT_EQ(read_bytes(output), "first version, rather long\n");
+    EXPECT_EQ(read_bytes(output), as_saved("first version, rather long\n"));
     // A new file gets the same permissions as any file created in that folder.
     write_bytes(path("reference"), "");
     EXPECT_EQ(QFileInfo(output).permissions(), QFileInfo(path("reference")).permissions());
     QFile::remove(path("reference"));
 
     ASSERT_TRUE(write_group_file(output, "second\n"));
-    EXPECT_EQ(read_bytes(output), "second\n");
+    EXPECT_EQ(read_bytes(output), as_saved("second\n"));
     EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
 }
 
@@ -188,5 +186,5 @@ TEST_F(GroupFile, SaveStreamedInPiecesWritesTheWholeText)
     for (auto piece : pieces)
         ASSERT_TRUE(save.write(piece));
     ASSERT_TRUE(save.commit());
-    EXPECT_EQ(read_bytes(output), "Block\n" + long_run + "\n{\n}");
+    EXPECT_EQ(read_bytes(output), as_saved("Block\n" + long_run + "\n{\n}"));
 }

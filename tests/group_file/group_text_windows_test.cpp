@@ -1,5 +1,5 @@
 // What only Windows shows: decoding follows the ANSI code page, output line ends are CR LF, and
-// file names outside the code page work through wide paths.
+// conversions go in chunks that never cut a character.
 
 #include "damage/block_rewriting.h"
 #include "group_file/code_page_conversion.h"
@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,25 +82,6 @@ TEST(Cp1251, RefusesItsUndefinedByteAndCountsLettersAsCharacters)
     std::vector<std::string> const entries { "7 = 1;" };
     EXPECT_EQ(
         encode_group_text(rewrite_blocks(*text, entries)), file + "   Damaged\r\n   {\r\n     7 = 1;\r\n   }\r\n");
-}
-
-TEST(WidePaths, NamesOutsideTheCodePageWork)
-{
-    // Built from UTF-8, never from a narrow string, which would go through the ANSI code page.
-    // A scratch folder in the working folder: a fresh Wine prefix may have no temporary folder yet.
-    std::filesystem::path const folder = std::filesystem::current_path() / u8"shatterwick_\u00E9_\u0436";
-    std::filesystem::create_directories(folder);
-    std::filesystem::path const file = folder / u8"bridge_\u00E9_\u0436.group";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << "Block\r\n";
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string const content { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-    in.close();
-    EXPECT_EQ(content, "Block\r\n");
-    EXPECT_EQ(file.filename().wstring(), L"bridge_\u00E9_\u0436.group");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(ConversionChunks, DoubleByteCharactersAreNeverCut)

@@ -22,7 +22,8 @@ for file in \
     usr/share/applications/org.shatterwick.Shatterwick.desktop \
     usr/share/metainfo/org.shatterwick.Shatterwick.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/org.shatterwick.Shatterwick.svg \
-    usr/share/icons/hicolor/256x256/apps/org.shatterwick.Shatterwick.png; do
+    usr/share/icons/hicolor/256x256/apps/org.shatterwick.Shatterwick.png \
+    usr/share/doc/shatterwick/copyright; do
     [ -f "$work/root/$file" ] || { echo "missing from the package: $file"; status=1; }
 done
 echo "Package files:"

@@ -1,44 +1,57 @@
 #include "support/stdout_capture.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace shatterwick::testing_support {
 
 StdoutCapture::StdoutCapture()
 {
     std::fflush(stdout);
-    char name[] = "/tmp/stdout_capture_XXXXXX";
-    capture_file = ::mkstemp(name);
-    ::unlink(name);
-    saved_stdout = ::dup(STDOUT_FILENO);
-    ::dup2(capture_file, STDOUT_FILENO);
+    capture = std::tmpfile();
+    saved_stdout = ::dup(::fileno(stdout));
+    ::dup2(::fileno(capture), ::fileno(stdout));
 }
 
 StdoutCapture::~StdoutCapture()
 {
     // Hands on what was caught, so that test failures reported meanwhile still reach the log.
     std::string const caught = text();
-    ::dup2(saved_stdout, STDOUT_FILENO);
+    ::dup2(saved_stdout, ::fileno(stdout));
     std::fwrite(caught.data(), 1, caught.size(), stdout);
     std::fflush(stdout);
     ::close(saved_stdout);
-    ::close(capture_file);
+    std::fclose(capture);
 }
 
 std::string StdoutCapture::text() const
 {
     std::fflush(stdout);
+    // Standard output shares the descriptor's position: reading to the end leaves it where the
+    // next line is to be written.
+    int const descriptor = ::fileno(capture);
+    ::lseek(descriptor, 0, SEEK_SET);
     std::string result;
     char buffer[4096];
-    for (off_t offset = 0;;) {
-        ssize_t const count = ::pread(capture_file, buffer, sizeof buffer, offset);
+    while (true) {
+        auto const count = ::read(descriptor, buffer, sizeof buffer);
         if (count <= 0)
             break;
         result.append(buffer, static_cast<std::size_t>(count));
-        offset += count;
     }
+#if defined(_WIN32)
+    // The C runtime writes text-mode line ends; the lines are what the tests compare.
+    std::string lines;
+    for (std::size_t i = 0; i < result.size(); ++i)
+        if (!(result[i] == '\r' && i + 1 < result.size() && result[i + 1] == '\n'))
+            lines += result[i];
+    result = lines;
+#endif
     return result;
 }
 

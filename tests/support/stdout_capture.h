@@ -4,6 +4,7 @@
 // what the program printed so far at any moment, as a reader of the real stream would. What was
 // caught goes on to the real standard output at the end.
 
+#include <cstdio>
 #include <string>
 
 namespace shatterwick::testing_support {
@@ -20,7 +21,7 @@ public:
 
 private:
     int saved_stdout { -1 };
-    int capture_file { -1 };
+    std::FILE* capture { nullptr }; // An unnamed temporary file, removed when closed.
 };
 
 } // namespace shatterwick::testing_support

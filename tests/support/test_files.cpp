@@ -21,4 +21,25 @@ std::string read_bytes(QString const& path)
     return file.readAll().toStdString();
 }
 
+std::string as_saved(std::string_view text)
+{
+#if defined(_WIN32)
+    std::string saved;
+    for (char c : text)
+        saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return saved;
+#else
+    return std::string(text);
+#endif
+}
+
+std::string undecodable_byte()
+{
+#if defined(_WIN32)
+    return "\x81";
+#else
+    return "\xFF";
+#endif
+}
+
 } // namespace shatterwick::testing_support

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 namespace shatterwick::testing_support {
 
@@ -13,5 +14,12 @@ void write_bytes(QString const& path, std::string const& bytes);
 
 // The whole file, or "<unreadable>".
 std::string read_bytes(QString const& path);
+
+// `text` as a saved group file holds it on this platform: with CR LF line ends on Windows.
+std::string as_saved(std::string_view text);
+
+// A byte that the system encoding of the test run refuses: none in UTF-8 is 0xFF; Windows-1252,
+// the code page the Windows tests run in, leaves 0x81 undefined.
+std::string undecodable_byte();
 
 } // namespace shatterwick::testing_support

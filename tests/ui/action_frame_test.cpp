@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,7 +93,7 @@ protected:
 TEST_F(Panel, AcceptsOnlyGroupEndingsAndKeepsTheEarlierChoiceOtherwise)
 {
     choose("/maps/first.group");
-    ASSERT_EQ(frame->file_name, "/maps/first.group");
+    ASSERT_EQ(frame->file_name, QDir::toNativeSeparators("/maps/first.group"));
 
     struct Case {
         QString returned;
@@ -111,9 +112,10 @@ TEST_F(Panel, AcceptsOnlyGroupEndingsAndKeepsTheEarlierChoiceOtherwise)
         choose(c.returned);
         std::string const printed = output.text().substr(printed_before.size());
         if (c.accepted) {
-            EXPECT_EQ(printed, (c.returned.right(6) + "\n" + c.returned + "\n").toStdString());
-            EXPECT_EQ(frame->file_name, c.returned);
-            EXPECT_EQ(frame->set_filename->text(), "Group File:  " + c.returned);
+            QString const shown = QDir::toNativeSeparators(c.returned);
+            EXPECT_EQ(printed, (c.returned.right(6) + "\n" + shown + "\n").toStdString());
+            EXPECT_EQ(frame->file_name, shown);
+            EXPECT_EQ(frame->set_filename->text(), "Group File:  " + shown);
             EXPECT_EQ(dialogs.boxes.size(), boxes_before);
         } else {
             EXPECT_EQ(printed, "invalid file name\n");
@@ -131,11 +133,16 @@ TEST_F(Panel, DestroyBeforeAnyChoiceCannotRead)
 {
     QString const previous = QDir::currentPath();
     QDir::setCurrent(folder.path());
+#if defined(_WIN32)
+    QStringList const files; // Windows allows no file named "...".
+#else
     write_bytes(path("..."), worked_example); // Even a file named like the placeholder is not read.
+    QStringList const files { "..." };
+#endif
     destroy();
     QDir::setCurrent(previous);
     EXPECT_EQ(last_box(), "Error: Could not read Group file!");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "..." });
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 TEST_F(Panel, DestroyAddsSectionsOnlyWhereMissing)
@@ -162,11 +169,11 @@ TEST_F(Panel, DestroyAddsSectionsOnlyWhereMissing)
         destroy();
         EXPECT_EQ(last_box(), "Info: New file has been created!");
         std::string const expected = std::string(worked_example).insert(55, c.first_section);
-        EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), expected);
+        EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), as_saved(expected));
         EXPECT_EQ(read_bytes(chosen), worked_example);
     }
     EXPECT_EQ(output.text(), printed); // Destroy prints nothing.
-    EXPECT_EQ(frame->file_name, chosen);
+    EXPECT_EQ(frame->file_name, QDir::toNativeSeparators(chosen));
 }
 
 TEST_F(Panel, OutputIsNamedAfterTheChosenFile)
@@ -188,7 +195,7 @@ TEST_F(Panel, OutputIsNamedAfterTheChosenFile)
         choose(path(c.chosen));
         destroy();
         EXPECT_EQ(last_box(), "Info: New file has been created!");
-        EXPECT_EQ(read_bytes(path(c.output)), "Group\n{\n}\n");
+        EXPECT_EQ(read_bytes(path(c.output)), as_saved("Group\n{\n}\n"));
     }
 }
 
@@ -211,14 +218,14 @@ TEST_F(Panel, DestroyAgainReplacesTheEarlierOutput)
     pick_level(0);
     destroy();
     EXPECT_EQ(last_box(), "Info: New file has been created!");
-    EXPECT_EQ(
-        read_bytes(path("bridge_destroyed.Group")), std::string(worked_example).insert(55, "  Damaged\n  {\n  }\n"));
+    EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")),
+        as_saved(std::string(worked_example).insert(55, "  Damaged\n  {\n  }\n")));
     EXPECT_NE(read_bytes(path("bridge_destroyed.Group")), first);
 }
 
 TEST_F(Panel, UndecodableFileIsNotProcessed)
 {
-    write_bytes(path("broken.group"), std::string(worked_example) + "\xFF");
+    write_bytes(path("broken.group"), std::string(worked_example) + undecodable_byte());
     choose(path("broken.group"));
     destroy();
     EXPECT_EQ(last_box(), "Error: Could not read Group file!");
@@ -270,12 +277,13 @@ TEST_F(Panel, FileButtonIsAnnouncedByWhatItShows)
     auto announced
         = [this] { return QAccessible::queryAccessibleInterface(frame->set_filename)->text(QAccessible::Name); };
     EXPECT_EQ(announced(), "...");
+    QString const shown = "Group File:  " + QDir::toNativeSeparators(path("bridge.group"));
     choose(path("bridge.group"));
-    EXPECT_EQ(announced(), "Group File:  " + path("bridge.group"));
+    EXPECT_EQ(announced(), shown);
     choose(path("bridge.txt")); // Refused.
-    EXPECT_EQ(announced(), "Group File:  " + path("bridge.group"));
+    EXPECT_EQ(announced(), shown);
     choose(""); // Cancelled.
-    EXPECT_EQ(announced(), "Group File:  " + path("bridge.group"));
+    EXPECT_EQ(announced(), shown);
     EXPECT_EQ(announced(), frame->set_filename->text());
 
     // The caption still names the button for assistive technology.
@@ -329,6 +337,41 @@ TEST_F(Panel, HardLinkAtTheOutputNameLeavesTheChosenFileAlone)
     EXPECT_EQ(last_box(), "Info: New file has been created!");
     EXPECT_EQ(read_bytes(chosen), worked_example);
     EXPECT_NE(read_bytes(path("bridge_destroyed.Group")), worked_example);
+}
+
+#endif
+
+TEST_F(Panel, FolderWhereTheOutputShouldBeFailsTheSave)
+{
+    write_bytes(path("bridge.group"), worked_example);
+    QDir(folder.path()).mkdir("bridge_destroyed.Group");
+    choose(path("bridge.group"));
+    destroy();
+    EXPECT_EQ(last_box(), "Error: Could not save file!");
+    EXPECT_TRUE(QFileInfo(path("bridge_destroyed.Group")).isDir());
+    EXPECT_EQ(read_bytes(path("bridge.group")), worked_example);
+}
+
+#if defined(_WIN32)
+
+TEST_F(Panel, WindowsShowsBackslashesAndSavesBesideTheChosenFile)
+{
+    // The dialog gives "/" between the parts of a path; the panel shows and prints backslashes.
+    choose("D:/maps/bridge.group");
+    EXPECT_EQ(frame->file_name, "D:\\maps\\bridge.group");
+    EXPECT_EQ(frame->set_filename->text(), "Group File:  D:\\maps\\bridge.group");
+    EXPECT_EQ(output.text(), "100\n.group\nD:\\maps\\bridge.group\n");
+
+    // A name that code page 1252 cannot spell goes through the real reading and saving.
+    QString const name = QString::fromUtf8("\xD0\xBC\xD0\xBE\xD1\x81\xD1\x82 \xF0\x9F\x94\xA5");
+    write_bytes(path(name + ".group"), "Block\r\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\r");
+    choose(path(name + ".group"));
+    EXPECT_EQ(frame->file_name, QDir::toNativeSeparators(path(name + ".group")));
+    pick_level(0);
+    destroy();
+    EXPECT_EQ(last_box(), "Info: New file has been created!");
+    EXPECT_EQ(read_bytes(path(name + "_destroyed.Group")),
+        "Block\r\n  DamageThreshold = 1;\r\n  DeleteAfterDeath = 1;\r\n  Damaged\r\n  {\r\n  }\r\n");
 }
 
 #endif

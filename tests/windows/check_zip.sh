@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the Windows download from a build folder and checks it: exactly the executable, the README
+# and the licence in one folder; an executable that needs no DLL beyond Windows' own; and that the
+# unpacked copy, far from any Qt, starts and closes under Wine.
+# Usage: check_zip.sh BUILD_FOLDER VERSION
+set -euo pipefail
+build=$1
+version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if ! (cd "$build" && cpack -G ZIP -B "$work/out") > "$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    exit 1
+fi
+name=shatterwick-$version-windows-x64
+zip=$work/out/$name.zip
+[ -f "$zip" ] || { echo "no $name.zip"; ls "$work/out"; exit 1; }
+
+status=0
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+contents=$(cd "$work/unpacked" && find . -type f | sort)
+expected=$(printf './%s/LICENSE\n./%s/README.md\n./%s/shatterwick.exe' "$name" "$name" "$name")
+if [ "$contents" != "$expected" ]; then
+    echo "the ZIP holds:"
+    echo "$contents"
+    status=1
+fi
+cmp -s "$work/unpacked/$name/LICENSE" "$here/../../LICENSE" || { echo "LICENSE differs"; status=1; }
+
+exe=$work/unpacked/$name/shatterwick.exe
+dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
+echo "DLLs the executable loads:" $dlls
+# The C++ runtime and Qt are linked in; only DLLs every Windows installation has may remain.
+if grep -viE '^(advapi32|comdlg32|d3d11|d3d9|dwmapi|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|wtsapi32|authz|mpr|shcore|crypt32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$' <<< "$dlls"; then
+    echo "the executable needs DLLs that a Windows machine without Qt lacks (above)"
+    status=1
+fi
+
+"$here/check_executable.sh" "$exe" || status=1
+exit $status

@@ -1,0 +1,72 @@
+// What Windows shows of the executable: the icon inside it and the version details of its
+// properties, read the way Explorer reads them.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring widen(char const* text)
+{
+    return std::wstring(text, text + std::char_traits<char>::length(text));
+}
+
+// The executable lies beside the test's own folder: build/windows-cross/src.
+std::wstring executable_path()
+{
+    wchar_t own[MAX_PATH] {};
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    std::wstring path(own);
+    path.resize(path.find_last_of(L'\\'));
+    path.resize(path.find_last_of(L'\\'));
+    return path + L"\\src\\" + widen(SHATTERWICK_EXECUTABLE_NAME);
+}
+
+} // namespace
+
+TEST(ExecutableMetadata, CarriesTheIconInEverySize)
+{
+    HMODULE const module = LoadLibraryExW(executable_path().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr); // RT_GROUP_ICON
+    for (int size : { 16, 32, 48, 256 }) {
+        SCOPED_TRACE(size);
+        HANDLE const icon = LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0);
+        EXPECT_NE(icon, nullptr);
+        if (icon)
+            DestroyIcon(static_cast<HICON>(icon));
+    }
+    FreeLibrary(module);
+}
+
+TEST(ExecutableMetadata, NamesTheProductAndItsVersion)
+{
+    std::wstring const path = executable_path();
+    DWORD const size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+
+    auto value = [&](wchar_t const* name) {
+        wchar_t* text = nullptr;
+        UINT length = 0;
+        std::wstring const key = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+        if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) || !text)
+            return std::wstring();
+        return std::wstring(text);
+    };
+    EXPECT_EQ(value(L"ProductName"), L"Shatterwick");
+    EXPECT_EQ(value(L"ProductVersion"), widen(SHATTERWICK_VERSION));
+    EXPECT_EQ(value(L"FileVersion"), widen(SHATTERWICK_VERSION));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(2, 1)); // 1.2
+    EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(0, 0)); // .0.0
+}
