@@ -116,7 +116,12 @@ TEST_F(MainWindow, StacksThePanelAtTheBottomInItsOrder)
     EXPECT_EQ(row_1.left(), panel.left());
     EXPECT_EQ(row_2.left(), panel.left());
     EXPECT_EQ(in_window(frame->file_name_header).left(), panel.left() + 20);
-    EXPECT_NEAR(readme.center().x(), panel.center().x(), 1);
+    // A box wider than the panel (a large default font) cannot be centred; it starts at the left
+    // and the window cuts it off, as it never grows.
+    if (readme.width() <= panel.width())
+        EXPECT_NEAR(readme.center().x(), panel.center().x(), 1);
+    else
+        EXPECT_EQ(readme.left(), panel.left());
     EXPECT_NEAR(in_window(frame->destruct_action).center().x(), panel.center().x(), 1);
     EXPECT_EQ(in_window(frame->destruct_action).top(), row_3.top() + 5);
 }

@@ -5,13 +5,13 @@
 # Usage: check_executable.sh PATH_TO_EXE
 set -euo pipefail
 exe=$1
-here=$(cd "$(dirname "$0")" && pwd)
-wine_run=$here/../../scripts/wine-run.sh
+: "${WINEPREFIX:?WINEPREFIX must name the test prefix}"
+export WINEDEBUG=-all
 : "${DISPLAY:?the executable needs an X display (scripts/wine-tests.sh runs the tests under Xvfb)}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$wine_run" "$exe" > "$work/stdout" 2> "$work/stderr" &
+/usr/lib/wine/wine64 "$exe" < /dev/null > "$work/stdout" 2> "$work/stderr" &
 app=$!
 status=0
 for _ in $(seq 300); do
@@ -23,7 +23,7 @@ first_line=$(head -n 1 "$work/stdout" | tr -d '\r')
 xwininfo -root -tree | grep '"Shatterwick v1.2"' || { echo "no window titled 'Shatterwick v1.2'"; status=1; }
 
 # Without /f, taskkill asks the window to close, as its close button does.
-"$wine_run" taskkill /im "$(basename "$exe")" > /dev/null 2>&1 || true
+/usr/lib/wine/wine64 taskkill /im "$(basename "$exe")" < /dev/null > /dev/null 2>&1 || true
 code=0
 for _ in $(seq 100); do
     kill -0 "$app" 2> /dev/null || break
