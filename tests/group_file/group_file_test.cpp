@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <clocale>
 #include <string>
 #include <string_view>
@@ -156,14 +160,18 @@ TEST_F(GroupFile, ReadOnlyEarlierOutputIsNotReplaced)
     EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
 }
 
-#if !defined(_WIN32)
-
-// In a Windows-1252 locale a character outside the code page cannot be saved. It never comes from a
-// decoded file, so this is the last guard: the save fails as a whole rather than write a stand-in.
+// With Windows-1252 as the system encoding a character outside the code page cannot be saved. It
+// never comes from a decoded file, so this is the last guard: the save fails as a whole rather than
+// write a stand-in, and an earlier output stays.
 TEST_F(GroupFile, TextTheSystemEncodingCannotHoldIsNotSaved)
 {
+#if defined(_WIN32)
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the ANSI code page is not 1252";
+#else
     if (!std::setlocale(LC_CTYPE, "en_US.CP1252"))
         GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/install-deps.sh generates it";
+#endif
     QString const output = path("out_destroyed.Group");
     write_bytes(output, "earlier output\n");
     bool const saved = write_group_file(output, "Block\n" + std::string(3 << 20, 'x') + "\xD0\xB6\n");
@@ -173,8 +181,6 @@ TEST_F(GroupFile, TextTheSystemEncodingCannotHoldIsNotSaved)
     EXPECT_EQ(read_bytes(output), "earlier output\n");
     EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
 }
-
-#endif
 
 TEST_F(GroupFile, SaveStreamedInPiecesWritesTheWholeText)
 {
