@@ -61,12 +61,16 @@ std::size_t whole_utf8_prefix(std::string_view text)
     return text.size();
 }
 
-std::size_t leading_continuation_bytes(std::string_view text)
+CutOffCharacter complete_cut_off(std::string& cut_off, std::string_view& piece)
 {
-    std::size_t count = 0;
-    while (count < 3 && count < text.size() && is_continuation_byte(text[count]))
-        ++count;
-    return count;
+    std::size_t taken = 0;
+    while (taken < 3 && taken < piece.size() && is_continuation_byte(piece[taken]))
+        ++taken;
+    cut_off.append(piece.substr(0, taken));
+    piece.remove_prefix(taken);
+    if (whole_utf8_prefix(cut_off) == cut_off.size())
+        return CutOffCharacter::whole;
+    return piece.empty() ? CutOffCharacter::waiting : CutOffCharacter::broken;
 }
 
 } // namespace detail

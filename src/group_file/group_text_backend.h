@@ -16,7 +16,14 @@ std::optional<std::string> decode_system_bytes(std::string bytes);
 // The length of the longest prefix of `text` that does not end inside a UTF-8 character.
 std::size_t whole_utf8_prefix(std::string_view text);
 
-// The number of UTF-8 continuation bytes at the start of `text`, at most three.
-std::size_t leading_continuation_bytes(std::string_view text);
+enum class CutOffCharacter {
+    whole, // Complete now; it is to be encoded before the rest of the piece.
+    waiting, // The piece ended before the character did; the next piece may complete it.
+    broken, // The piece went on with something other than the character's remaining bytes.
+};
+
+// Completes a character that an earlier piece cut off with the continuation bytes that open
+// `piece`, and takes them from the piece.
+CutOffCharacter complete_cut_off(std::string& cut_off, std::string_view& piece);
 
 } // namespace shatterwick::detail

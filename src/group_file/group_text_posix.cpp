@@ -103,18 +103,19 @@ bool GroupTextEncoder::encode(std::string_view piece, std::string& bytes)
     }
     // iconv keeps its shift state from call to call, but not a character cut between pieces.
     if (!state->cut_off.empty()) {
-        std::size_t const rest = detail::leading_continuation_bytes(piece);
-        state->cut_off.append(piece.substr(0, rest));
-        piece.remove_prefix(rest);
-        std::size_t const whole = detail::whole_utf8_prefix(state->cut_off);
-        if (whole == state->cut_off.size()) {
+        switch (detail::complete_cut_off(state->cut_off, piece)) {
+        case detail::CutOffCharacter::whole:
             state->failed = !convert(state->converter, state->cut_off, bytes);
             state->cut_off.clear();
-        } else if (!piece.empty()) {
-            state->failed = true; // The character ended before its last byte.
-        }
-        if (state->failed)
+            if (state->failed)
+                return false;
+            break;
+        case detail::CutOffCharacter::waiting:
+            return true;
+        case detail::CutOffCharacter::broken:
+            state->failed = true;
             return false;
+        }
     }
     std::size_t const whole = detail::whole_utf8_prefix(piece);
     state->cut_off.append(piece.substr(whole));

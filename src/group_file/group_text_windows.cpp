@@ -183,16 +183,18 @@ bool GroupTextEncoder::encode(std::string_view piece, std::string& bytes)
         return !state->failed;
     };
     if (!state->cut_off.empty()) {
-        std::size_t const rest = detail::leading_continuation_bytes(piece);
-        state->cut_off.append(piece.substr(0, rest));
-        piece.remove_prefix(rest);
-        if (detail::whole_utf8_prefix(state->cut_off) == state->cut_off.size()) {
+        switch (detail::complete_cut_off(state->cut_off, piece)) {
+        case detail::CutOffCharacter::whole: {
             std::string const character = std::move(state->cut_off);
             state->cut_off.clear();
             if (!convert(character))
                 return false;
-        } else if (!piece.empty()) {
-            state->failed = true; // The character ended before its last byte.
+            break;
+        }
+        case detail::CutOffCharacter::waiting:
+            return true;
+        case detail::CutOffCharacter::broken:
+            state->failed = true;
             return false;
         }
     }

@@ -204,6 +204,10 @@ TEST_F(Cp1252Locale, TextEndingInsideACharacterFails)
     std::string bytes;
     EXPECT_TRUE(encoder.encode("Block\n\xE2\x82", bytes));
     EXPECT_FALSE(encoder.finish(bytes));
+
+    GroupTextEncoder broken;
+    EXPECT_TRUE(broken.encode("\xE2\x82", bytes));
+    EXPECT_FALSE(broken.encode("A", bytes)); // The character's last byte never came.
 }
 
 TEST_F(Cp1252Locale, PiecesCutInsideCharactersEncodeLikeTheWholeText)
