@@ -42,7 +42,7 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-echo "Qt for Windows: building Qt $qt_version into $prefix (about 30 minutes on two idle cores)" >&2
+echo "Qt for Windows: building Qt $qt_version into $prefix (about 15 minutes on two cores)" >&2
 work=$cache/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
