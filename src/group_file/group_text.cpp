@@ -42,10 +42,7 @@ void to_lf_line_ends(std::string& text)
     text.resize(write);
 }
 
-} // namespace
-
-namespace detail {
-
+// The length of the longest prefix of `text` that does not end inside a UTF-8 character.
 std::size_t whole_utf8_prefix(std::string_view text)
 {
     // A character is at most four bytes, so only the last three can start a cut-off one.
@@ -61,6 +58,14 @@ std::size_t whole_utf8_prefix(std::string_view text)
     return text.size();
 }
 
+enum class CutOffCharacter {
+    whole, // Complete now; it is to be encoded before the rest of the piece.
+    waiting, // The piece ended before the character did; the next piece may complete it.
+    broken, // The piece went on with something other than the character's remaining bytes.
+};
+
+// Completes a character that an earlier piece cut off with the continuation bytes that open
+// `piece`, and takes them from the piece.
 CutOffCharacter complete_cut_off(std::string& cut_off, std::string_view& piece)
 {
     std::size_t taken = 0;
@@ -73,7 +78,7 @@ CutOffCharacter complete_cut_off(std::string& cut_off, std::string_view& piece)
     return piece.empty() ? CutOffCharacter::waiting : CutOffCharacter::broken;
 }
 
-} // namespace detail
+} // namespace
 
 bool is_valid_utf8(std::string_view bytes)
 {
@@ -132,6 +137,48 @@ std::optional<std::string> decode_group_text(std::string file_bytes)
         return std::nullopt;
     to_lf_line_ends(*decoded);
     return decoded;
+}
+
+GroupTextEncoder::GroupTextEncoder()
+    : system(detail::make_system_encoder())
+    , failed(!system)
+{
+}
+
+GroupTextEncoder::~GroupTextEncoder() = default;
+
+bool GroupTextEncoder::encode(std::string_view piece, std::string& bytes)
+{
+    if (failed)
+        return false;
+    // A stateful encoding keeps its state from piece to piece, but a character cut between two
+    // pieces waits here until it is whole.
+    if (!cut_off.empty()) {
+        switch (complete_cut_off(cut_off, piece)) {
+        case CutOffCharacter::whole:
+            failed = !system->encode(cut_off, bytes);
+            cut_off.clear();
+            if (failed)
+                return false;
+            break;
+        case CutOffCharacter::waiting:
+            return true;
+        case CutOffCharacter::broken:
+            failed = true;
+            return false;
+        }
+    }
+    std::size_t const whole = whole_utf8_prefix(piece);
+    cut_off.append(piece.substr(whole));
+    // An empty call would end a stateful encoding's shift state in the middle of the text.
+    if (whole > 0)
+        failed = !system->encode(piece.substr(0, whole), bytes);
+    return !failed;
+}
+
+bool GroupTextEncoder::finish(std::string& bytes)
+{
+    return !failed && cut_off.empty() && system->finish(bytes);
 }
 
 std::optional<std::string> encode_group_text(std::string_view group_text)

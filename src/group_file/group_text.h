@@ -13,6 +13,10 @@
 
 namespace shatterwick {
 
+namespace detail {
+class SystemEncoder;
+}
+
 // Decodes strictly: nullopt if any byte sequence is not valid in the system encoding.
 // CR LF, a lone CR and LF each become one LF; a byte-order mark and NUL stay ordinary text.
 // Where the system encoding is UTF-8 the bytes are checked and their line ends normalised in
@@ -37,8 +41,9 @@ public:
     [[nodiscard]] bool finish(std::string& bytes);
 
 private:
-    struct State; // Per platform: the code page or the converter, and a cut-off character.
-    std::unique_ptr<State> state;
+    std::unique_ptr<detail::SystemEncoder> system; // Per platform: the code page or the converter.
+    std::string cut_off; // The start of a character whose rest comes with the next piece.
+    bool failed { false };
 };
 
 // The whole text at once; nullopt if a character cannot be encoded.

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the two platform back-ends of group_text (POSIX and Windows, one file each, picked by
-// the build) provide, and the UTF-8 helpers they share. Private to group_file.
+// the build) provide. Private to group_file.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,17 +14,19 @@ namespace shatterwick::detail {
 // sequence is not valid. Where the system encoding is UTF-8 the buffer itself comes back.
 std::optional<std::string> decode_system_bytes(std::string bytes);
 
-// The length of the longest prefix of `text` that does not end inside a UTF-8 character.
-std::size_t whole_utf8_prefix(std::string_view text);
-
-enum class CutOffCharacter {
-    whole, // Complete now; it is to be encoded before the rest of the piece.
-    waiting, // The piece ended before the character did; the next piece may complete it.
-    broken, // The piece went on with something other than the character's remaining bytes.
+// Encodes whole characters of group text into the system encoding with the platform's line ends,
+// keeping a stateful encoding's state from call to call. Where characters are cut between pieces
+// is GroupTextEncoder's business: an encoder only ever sees whole ones.
+class SystemEncoder {
+public:
+    virtual ~SystemEncoder() = default;
+    // Appends the encoded text to `bytes`; false if a character has no exact form there.
+    virtual bool encode(std::string_view whole_characters, std::string& bytes) = 0;
+    // Appends what returns a stateful encoding to its initial state.
+    virtual bool finish(std::string& bytes) = 0;
 };
 
-// Completes a character that an earlier piece cut off with the continuation bytes that open
-// `piece`, and takes them from the piece.
-CutOffCharacter complete_cut_off(std::string& cut_off, std::string_view& piece);
+// The encoder of the system encoding, or nullptr if the platform cannot convert to it.
+std::unique_ptr<SystemEncoder> make_system_encoder();
 
 } // namespace shatterwick::detail

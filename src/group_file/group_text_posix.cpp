@@ -72,64 +72,51 @@ std::optional<std::string> detail::decode_system_bytes(std::string bytes)
     return text;
 }
 
-struct GroupTextEncoder::State {
-    iconv_t converter { no_converter }; // None where the codeset is UTF-8.
-    bool failed { false };
-    std::string cut_off; // The start of a character whose rest comes with the next piece.
-};
+namespace {
 
-GroupTextEncoder::GroupTextEncoder()
-    : state(std::make_unique<State>())
-{
-    if (!system_encoding_is_utf8()) {
-        state->converter = iconv_open(system_encoding_name().c_str(), "UTF-8");
-        state->failed = state->converter == no_converter;
-    }
-}
-
-GroupTextEncoder::~GroupTextEncoder()
-{
-    if (state->converter != no_converter)
-        iconv_close(state->converter);
-}
-
-bool GroupTextEncoder::encode(std::string_view piece, std::string& bytes)
-{
-    if (state->failed)
-        return false;
-    if (state->converter == no_converter) {
-        bytes.append(piece);
+// UTF-8 is the text's own encoding, and LF the line end: the bytes are the text.
+class Utf8Encoder final : public detail::SystemEncoder {
+public:
+    bool encode(std::string_view whole_characters, std::string& bytes) override
+    {
+        bytes.append(whole_characters);
         return true;
     }
-    // iconv keeps its shift state from call to call, but not a character cut between pieces.
-    if (!state->cut_off.empty()) {
-        switch (detail::complete_cut_off(state->cut_off, piece)) {
-        case detail::CutOffCharacter::whole:
-            state->failed = !convert(state->converter, state->cut_off, bytes);
-            state->cut_off.clear();
-            if (state->failed)
-                return false;
-            break;
-        case detail::CutOffCharacter::waiting:
-            return true;
-        case detail::CutOffCharacter::broken:
-            state->failed = true;
-            return false;
-        }
-    }
-    std::size_t const whole = detail::whole_utf8_prefix(piece);
-    state->cut_off.append(piece.substr(whole));
-    // An empty input would end the shift state in the middle of the text.
-    if (whole > 0)
-        state->failed = !convert(state->converter, piece.substr(0, whole), bytes);
-    return !state->failed;
-}
 
-bool GroupTextEncoder::finish(std::string& bytes)
+    bool finish(std::string&) override { return true; }
+};
+
+class IconvEncoder final : public detail::SystemEncoder {
+public:
+    explicit IconvEncoder(iconv_t opened)
+        : converter(opened)
+    {
+    }
+    ~IconvEncoder() override { iconv_close(converter); }
+    IconvEncoder(IconvEncoder const&) = delete;
+    IconvEncoder& operator=(IconvEncoder const&) = delete;
+
+    bool encode(std::string_view whole_characters, std::string& bytes) override
+    {
+        return convert(converter, whole_characters, bytes);
+    }
+
+    bool finish(std::string& bytes) override { return convert(converter, {}, bytes); }
+
+private:
+    iconv_t converter;
+};
+
+} // namespace
+
+std::unique_ptr<detail::SystemEncoder> detail::make_system_encoder()
 {
-    if (state->failed || !state->cut_off.empty())
-        return false;
-    return state->converter == no_converter || convert(state->converter, {}, bytes);
+    if (system_encoding_is_utf8())
+        return std::make_unique<Utf8Encoder>();
+    iconv_t const converter = iconv_open(system_encoding_name().c_str(), "UTF-8");
+    if (converter == no_converter)
+        return nullptr;
+    return std::make_unique<IconvEncoder>(converter);
 }
 
 } // namespace shatterwick

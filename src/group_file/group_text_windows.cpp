@@ -152,60 +152,52 @@ std::optional<std::string> decode_system_bytes(std::string bytes)
 
 } // namespace detail
 
-struct GroupTextEncoder::State {
-    UINT code_page { GetACP() };
-    bool failed { false };
-    std::string cut_off; // The start of a character whose rest comes with the next piece.
+namespace {
+
+// Code page 65001 needs no conversion, only the line ends.
+class Utf8Encoder final : public detail::SystemEncoder {
+public:
+    bool encode(std::string_view whole_characters, std::string& bytes) override
+    {
+        detail::append_with_crlf(whole_characters, bytes);
+        return true;
+    }
+
+    bool finish(std::string&) override { return true; }
+};
+
+class CodePageEncoder final : public detail::SystemEncoder {
+public:
+    explicit CodePageEncoder(UINT code_page_to_use)
+        : code_page(code_page_to_use)
+    {
+    }
+
+    // LF is a whole character in every ANSI code page, so line ends can follow the conversion.
+    bool encode(std::string_view whole_characters, std::string& bytes) override
+    {
+        converted.clear();
+        if (!detail::encode_code_page(whole_characters, code_page, detail::conversion_chunk, converted))
+            return false;
+        detail::append_with_crlf(converted, bytes);
+        return true;
+    }
+
+    bool finish(std::string&) override { return true; }
+
+private:
+    UINT code_page;
     std::string converted; // Reused from piece to piece.
 };
 
-GroupTextEncoder::GroupTextEncoder()
-    : state(std::make_unique<State>())
-{
-}
+} // namespace
 
-GroupTextEncoder::~GroupTextEncoder() = default;
-
-bool GroupTextEncoder::encode(std::string_view piece, std::string& bytes)
+std::unique_ptr<detail::SystemEncoder> detail::make_system_encoder()
 {
-    if (state->failed)
-        return false;
-    if (state->code_page == CP_UTF8) {
-        detail::append_with_crlf(piece, bytes);
-        return true;
-    }
-    // LF is a whole character in every ANSI code page, so line ends can follow the conversion.
-    auto convert = [&](std::string_view text) {
-        state->converted.clear();
-        state->failed = !detail::encode_code_page(text, state->code_page, detail::conversion_chunk, state->converted);
-        if (!state->failed)
-            detail::append_with_crlf(state->converted, bytes);
-        return !state->failed;
-    };
-    if (!state->cut_off.empty()) {
-        switch (detail::complete_cut_off(state->cut_off, piece)) {
-        case detail::CutOffCharacter::whole: {
-            std::string const character = std::move(state->cut_off);
-            state->cut_off.clear();
-            if (!convert(character))
-                return false;
-            break;
-        }
-        case detail::CutOffCharacter::waiting:
-            return true;
-        case detail::CutOffCharacter::broken:
-            state->failed = true;
-            return false;
-        }
-    }
-    std::size_t const whole = detail::whole_utf8_prefix(piece);
-    state->cut_off.append(piece.substr(whole));
-    return convert(piece.substr(0, whole));
-}
-
-bool GroupTextEncoder::finish(std::string&)
-{
-    return !state->failed && state->cut_off.empty();
+    UINT const code_page = GetACP();
+    if (code_page == CP_UTF8)
+        return std::make_unique<Utf8Encoder>();
+    return std::make_unique<CodePageEncoder>(code_page);
 }
 
 } // namespace shatterwick
