@@ -5,10 +5,31 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace shatterwick {
 
-// True if both paths exist and are one file: the same device and inode on POSIX, the same
-// volume and file index on Windows. A hard link is the same file too.
+struct FileIdentity {
+    unsigned long long device; // The device on POSIX, the volume serial number on Windows.
+    unsigned long long index; // The inode on POSIX, the file index on Windows.
+    unsigned long long links; // How many names (hard links) the file has.
+
+    [[nodiscard]] bool same_file(FileIdentity const& other) const
+    {
+        return device == other.device && index == other.index;
+    }
+};
+
+// The identity of the file or folder that `path` reaches, links followed; nullopt if there is none.
+[[nodiscard]] std::optional<FileIdentity> file_identity(QString const& path);
+
+// True if both paths exist and are one file. A hard link is the same file too.
 [[nodiscard]] bool is_same_file(QString const& first, QString const& second);
+
+// True if replacing `output` the way a save does (renaming a new file onto the name its chain of
+// symbolic links ends in) would replace what `kept` reads: both chains end in one name in one
+// folder, or in one file that has no second name. A hard link at `output` is its own name: the
+// rename gives it a file of its own and `kept` keeps its bytes.
+[[nodiscard]] bool save_would_replace(QString const& output, QString const& kept);
 
 } // namespace shatterwick

@@ -6,13 +6,13 @@
 
 namespace shatterwick {
 
-bool is_same_file(QString const& first, QString const& second)
+std::optional<FileIdentity> file_identity(QString const& path)
 {
-    struct stat first_status { };
-    struct stat second_status { };
-    return ::stat(QFile::encodeName(first).constData(), &first_status) == 0
-        && ::stat(QFile::encodeName(second).constData(), &second_status) == 0
-        && first_status.st_dev == second_status.st_dev && first_status.st_ino == second_status.st_ino;
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity { static_cast<unsigned long long>(status.st_dev),
+        static_cast<unsigned long long>(status.st_ino), static_cast<unsigned long long>(status.st_nlink) };
 }
 
 } // namespace shatterwick

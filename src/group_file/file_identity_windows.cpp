@@ -3,21 +3,12 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <optional>
 #include <string>
 
 namespace shatterwick {
 
-namespace {
-
-struct FileId {
-    DWORD volume;
-    DWORD index_high;
-    DWORD index_low;
-};
-
 // Opened for its attributes only, with links followed, and without keeping anyone else out.
-std::optional<FileId> file_id(QString const& path)
+std::optional<FileIdentity> file_identity(QString const& path)
 {
     std::wstring const name = path.toStdWString();
     HANDLE const handle
@@ -30,16 +21,8 @@ std::optional<FileId> file_id(QString const& path)
     CloseHandle(handle);
     if (!known)
         return std::nullopt;
-    return FileId { info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow };
-}
-
-} // namespace
-
-bool is_same_file(QString const& first, QString const& second)
-{
-    auto const a = file_id(first);
-    auto const b = file_id(second);
-    return a && b && a->volume == b->volume && a->index_high == b->index_high && a->index_low == b->index_low;
+    return FileIdentity { info.dwVolumeSerialNumber,
+        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, info.nNumberOfLinks };
 }
 
 } // namespace shatterwick

@@ -48,9 +48,9 @@ GroupFileSave::GroupFileSave(QString const& path, QString const& kept)
     QFileInfo const existing(path);
     if (existing.exists() && !existing.isWritable())
         failed = true;
-    // Saving through a symbolic link renames over the file it leads to, which must not be the file
-    // the user chose. A hard link is harmless: the rename gives the name a file of its own.
-    else if (!kept.isEmpty() && existing.isSymLink() && is_same_file(path, kept))
+    // Saving renames over the name the path's links lead to, which must not be the name the chosen
+    // file is read through, in either direction.
+    else if (!kept.isEmpty() && save_would_replace(path, kept))
         failed = true;
     else
         failed = !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);

@@ -25,8 +25,8 @@ namespace shatterwick {
 class GroupFileSave final : public TextSink {
 public:
     // Refuses (every write and the commit fail) where the path cannot take a new file: an existing
-    // file there that may not be written, or a symbolic link (or a chain of them) that leads to
-    // the file `kept`, which must stay as it is.
+    // file there that may not be written, or a path whose replacement would replace the file
+    // `kept`, which must stay as it is (links followed either way; see save_would_replace).
     explicit GroupFileSave(QString const& path, QString const& kept = {});
 
     bool write(std::string_view piece) override;

@@ -1,8 +1,7 @@
 #include "ui/action_frame.h"
 
-#include "damage/block_rewriting.h"
 #include "damage/damage_pattern.h"
-#include "group_file/group_file.h"
+#include "group_file/destroy_group_file.h"
 #include "group_file/group_file_name.h"
 #include "ui/character_metrics.h"
 #include "ui/diagnostics.h"
@@ -22,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-#include <new>
 
 namespace {
 
@@ -202,39 +200,21 @@ void ActionFrame::set_file_name()
 
 void ActionFrame::destruct_group()
 {
-    // Running out of memory (a file too large for what the process may use) fails the step where
-    // it happens, like any other failure of that step.
-    std::optional<std::string> group_text;
+    using shatterwick::DestroyOutcome;
+    auto outcome = DestroyOutcome::read_failed; // The placeholder names no file to read.
     if (file_name != placeholder_file_name) {
         BusyCursor busy;
-        try {
-            group_text = shatterwick::read_group_file(file_name);
-        } catch (std::bad_alloc const&) {
-            group_text.reset();
-        }
+        outcome = shatterwick::destroy_group_file(file_name, destruction_percentage.value());
     }
-    if (!group_text) {
+    switch (outcome) {
+    case DestroyOutcome::read_failed:
         dialogs->show_error(window(), "Could not read Group file!");
         return;
-    }
-
-    bool saved = false;
-    {
-        BusyCursor busy;
-        try {
-            auto const pattern = shatterwick::make_damage_pattern(destruction_percentage.value());
-            auto const file_name_destroyed
-                = QString::fromStdU16String(shatterwick::destroyed_file_name(file_name.toStdU16String()));
-            // The rewritten text goes to the file as it is made; it is never held whole.
-            shatterwick::GroupFileSave save(file_name_destroyed, file_name);
-            saved = shatterwick::rewrite_blocks(*group_text, pattern.damaged, save) && save.commit();
-        } catch (std::bad_alloc const&) {
-            saved = false;
-        }
-    }
-    if (!saved) {
+    case DestroyOutcome::save_failed:
         dialogs->show_error(window(), "Could not save file!");
         return;
+    case DestroyOutcome::created:
+        dialogs->show_info(window(), "New file has been created!");
+        return;
     }
-    dialogs->show_info(window(), "New file has been created!");
 }

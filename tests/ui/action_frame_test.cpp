@@ -3,7 +3,6 @@
 #include "ui/main_application.h"
 
 #include "scripted_dialogs.h"
-#include "support/scratch_mount.h"
 #include "support/stdout_capture.h"
 #include "support/test_files.h"
 
@@ -18,11 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 using namespace shatterwick::testing_support;
 
@@ -223,55 +219,6 @@ TEST_F(Panel, DestroyAgainReplacesTheEarlierOutput)
     EXPECT_NE(read_bytes(path("bridge_destroyed.Group")), first);
 }
 
-TEST_F(Panel, UndecodableFileIsNotProcessed)
-{
-    write_bytes(path("broken.group"), std::string(worked_example) + undecodable_byte());
-    choose(path("broken.group"));
-    destroy();
-    EXPECT_EQ(last_box(), "Error: Could not read Group file!");
-    EXPECT_FALSE(QFile::exists(path("broken_destroyed.Group")));
-}
-
-TEST_F(Panel, ChosenFileMovedAwayCannotBeRead)
-{
-    write_bytes(path("bridge.group"), worked_example);
-    choose(path("bridge.group"));
-    QFile::rename(path("bridge.group"), path("moved.group"));
-    destroy();
-    EXPECT_EQ(last_box(), "Error: Could not read Group file!");
-    EXPECT_FALSE(QFile::exists(path("bridge_destroyed.Group")));
-}
-
-TEST_F(Panel, SaveFailureShowsItsBoxAndKeepsTheEarlierOutput)
-{
-    write_bytes(path("bridge.group"), worked_example);
-    choose(path("bridge.group"));
-    destroy();
-    std::string const earlier = read_bytes(path("bridge_destroyed.Group"));
-
-    if (!set_immutable(path("bridge_destroyed.Group"), true))
-        GTEST_SKIP() << "the file system here has no immutable attribute";
-    destroy();
-    set_immutable(path("bridge_destroyed.Group"), false);
-    EXPECT_EQ(last_box(), "Error: Could not save file!");
-    EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), earlier);
-    EXPECT_EQ(read_bytes(path("bridge.group")), worked_example);
-}
-
-TEST_F(Panel, SaveFailsInAFolderThatCannotBeWritten)
-{
-    ScratchMount mount(folder.path(), 1 << 20);
-    if (!mount.mounted())
-        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-    write_bytes(path("bridge.group"), worked_example);
-    ASSERT_TRUE(mount.make_read_only());
-    choose(path("bridge.group"));
-    destroy();
-    EXPECT_EQ(last_box(), "Error: Could not save file!");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "bridge.group" });
-    EXPECT_EQ(read_bytes(path("bridge.group")), worked_example);
-}
-
 TEST_F(Panel, FileButtonIsAnnouncedByWhatItShows)
 {
     auto announced
@@ -291,55 +238,6 @@ TEST_F(Panel, FileButtonIsAnnouncedByWhatItShows)
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels.front().first->text(QAccessible::Name), "File name of the group:");
 }
-
-#if !defined(_WIN32)
-
-TEST_F(Panel, OutputNameLinkedToTheChosenFileIsNeverWritten)
-{
-    namespace fs = std::filesystem;
-    QString const chosen = path("bridge.group");
-    QString const destroyed = path("bridge_destroyed.Group");
-    write_bytes(chosen, worked_example);
-    auto const chosen_time = fs::last_write_time(fs::path(chosen.toStdString()));
-    choose(chosen);
-
-    struct Case {
-        char const* name;
-        std::vector<std::pair<QString, QString>> links; // Link, then where it points.
-    };
-    Case const cases[] = {
-        { "direct link", { { destroyed, "bridge.group" } } },
-        { "chain of two links", { { destroyed, "hop" }, { path("hop"), chosen } } },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (auto const& [link, target] : c.links)
-            fs::create_symlink(fs::path(target.toStdString()), fs::path(link.toStdString()));
-        destroy();
-        EXPECT_EQ(last_box(), "Error: Could not save file!");
-        EXPECT_EQ(read_bytes(chosen), worked_example);
-        EXPECT_EQ(fs::last_write_time(fs::path(chosen.toStdString())), chosen_time);
-        EXPECT_TRUE(fs::is_symlink(fs::path(destroyed.toStdString())));
-        for (auto const& link : c.links)
-            fs::remove(fs::path(link.first.toStdString()));
-    }
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "bridge.group" });
-}
-
-TEST_F(Panel, HardLinkAtTheOutputNameLeavesTheChosenFileAlone)
-{
-    namespace fs = std::filesystem;
-    QString const chosen = path("bridge.group");
-    write_bytes(chosen, worked_example);
-    fs::create_hard_link(fs::path(chosen.toStdString()), fs::path(path("bridge_destroyed.Group").toStdString()));
-    choose(chosen);
-    destroy();
-    EXPECT_EQ(last_box(), "Info: New file has been created!");
-    EXPECT_EQ(read_bytes(chosen), worked_example);
-    EXPECT_NE(read_bytes(path("bridge_destroyed.Group")), worked_example);
-}
-
-#endif
 
 TEST_F(Panel, FolderWhereTheOutputShouldBeFailsTheSave)
 {
@@ -365,8 +263,12 @@ TEST_F(Panel, WindowsShowsBackslashesAndSavesBesideTheChosenFile)
     // A name that code page 1252 cannot spell goes through the real reading and saving.
     QString const name = QString::fromUtf8("\xD0\xBC\xD0\xBE\xD1\x81\xD1\x82 \xF0\x9F\x94\xA5");
     write_bytes(path(name + ".group"), "Block\r\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\r");
+    std::string const printed_before = output.text();
     choose(path(name + ".group"));
     EXPECT_EQ(frame->file_name, QDir::toNativeSeparators(path(name + ".group")));
+    // Standard output here is a file: the path comes out in UTF-8, every character kept.
+    EXPECT_EQ(output.text().substr(printed_before.size()),
+        ".group\n" + QDir::toNativeSeparators(path(name + ".group")).toUtf8().toStdString() + "\n");
     pick_level(0);
     destroy();
     EXPECT_EQ(last_box(), "Info: New file has been created!");

@@ -1,5 +1,5 @@
-// A file too large for the memory the process may use ends in the read step's error box, not in
-// a crash; one that fits is processed as usual. Each case runs in a child process whose address
+// A file too large for the memory the process may use ends the run in its read step, not in a
+// crash; one that fits is processed as usual. Each case runs in a child process whose address
 // space is limited.
 
 #include "support/test_files.h"
@@ -51,11 +51,11 @@ TEST(MemoryLimit, FileLargerThanTheLimitCannotBeReadAndNothingCrashes)
     struct Case {
         char const* name;
         std::size_t size;
-        char const* box;
+        char const* outcome;
     };
     Case const cases[] = {
-        { "larger than the limit", std::size_t { 96 } << 20, "box: Error: Could not read Group file!\n" },
-        { "well within the limit", std::size_t { 4 } << 20, "box: Info: New file has been created!\n" },
+        { "larger than the limit", std::size_t { 96 } << 20, "read failed\n" },
+        { "well within the limit", std::size_t { 4 } << 20, "created\n" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +65,7 @@ TEST(MemoryLimit, FileLargerThanTheLimitCannotBeReadAndNothingCrashes)
         write_group_file_of_size(input, c.size);
         auto const run = run_probe(input, 64);
         EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(run.output, "100\n" + std::string(c.box) + "still running\n"); // 100: the start-up line.
+        EXPECT_EQ(run.output, std::string(c.outcome) + "still running\n");
         EXPECT_EQ(QFile::exists(output), c.size < (std::size_t { 64 } << 20));
     }
 }

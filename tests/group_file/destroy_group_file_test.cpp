@@ -1,0 +1,309 @@
+#include "group_file/destroy_group_file.h"
+
+#if defined(_WIN32)
+#include "support/file_holder.h"
+#endif
+#include "support/scratch_mount.h"
+#include "support/test_files.h"
+#include "support/unprivileged_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+using namespace shatterwick;
+using namespace shatterwick::testing_support;
+
+namespace {
+
+constexpr char const* marked_block = "Block\n"
+                                     "{\n"
+                                     "  DamageThreshold = 1;\n"
+                                     "  DeleteAfterDeath = 1;\n"
+                                     "}\n";
+
+constexpr char const* marked_block_destroyed = "Block\n"
+                                               "{\n"
+                                               "  DamageThreshold = 1;\n"
+                                               "  DeleteAfterDeath = 1;\n"
+                                               "  Damaged\n"
+                                               "  {\n"
+                                               "    5 = 1;\n"
+                                               "    17 = 1;\n"
+                                               "  }\n"
+                                               "}\n";
+
+DamagePattern ids_5_and_17(int)
+{
+    return { { 5, 17 }, { "5 = 1;", "17 = 1;" } };
+}
+
+QStringList entries(QString const& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A folder with a chosen bridge.group, and whatever a case puts there to stop the save; undone
+// when the case ends, so that the folder can be removed.
+struct Scene {
+    explicit Scene(QString at)
+        : folder(std::move(at))
+    {
+        QDir().mkdir(folder);
+        write_chosen();
+    }
+    ~Scene()
+    {
+        holder.reset();
+        mount.reset();
+        if (immutable)
+            set_immutable(output(), false);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(output(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    Scene(Scene const&) = delete;
+    Scene& operator=(Scene const&) = delete;
+
+    QString chosen() const { return folder + "/bridge.group"; }
+    QString output() const { return folder + "/bridge_destroyed.Group"; }
+    void write_chosen() const { write_bytes(chosen(), marked_block); }
+
+    QString folder;
+    std::unique_ptr<ScratchMount> mount;
+#if defined(_WIN32)
+    std::unique_ptr<FileHolder> holder;
+#else
+    std::unique_ptr<int> holder; // Nothing holds files open on POSIX.
+#endif
+    bool immutable { false };
+};
+
+class DestroyGroupFile : public testing::Test {
+protected:
+    QString path(QString const& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(DestroyGroupFile, WritesTheCopyBesideTheChosenFileWithTheDrawOfTheLevel)
+{
+    write_bytes(path("bridge.group"), marked_block);
+    int drawn_level = -1;
+    auto const outcome = destroy_group_file(path("bridge.group"), 70, [&](int level) {
+        drawn_level = level;
+        return ids_5_and_17(level);
+    });
+    EXPECT_EQ(outcome, DestroyOutcome::created);
+    EXPECT_EQ(drawn_level, 70);
+    EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), as_saved(marked_block_destroyed));
+    EXPECT_EQ(read_bytes(path("bridge.group")), marked_block);
+    EXPECT_EQ(entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
+}
+
+TEST_F(DestroyGroupFile, ReadFailuresDrawNothingAndCreateNothing)
+{
+    write_bytes(path("regular"), "x");
+    write_bytes(path("undecodable.group"), marked_block + undecodable_byte());
+    QDir(folder.path()).mkdir("folder.group");
+    QString const chosen[] = {
+        path("missing.group"),
+        path("folder.group"),
+        path("regular/inner.group"),
+        path("undecodable.group"),
+    };
+    QStringList const before = entries(folder.path());
+    for (auto const& c : chosen) {
+        SCOPED_TRACE(c.toStdString());
+        bool drawn = false;
+        auto const outcome = destroy_group_file(c, 100, [&](int level) {
+            drawn = true;
+            return ids_5_and_17(level);
+        });
+        EXPECT_EQ(outcome, DestroyOutcome::read_failed);
+        EXPECT_FALSE(drawn);
+        EXPECT_EQ(entries(folder.path()), before);
+        EXPECT_TRUE(entries(path("folder.group")).isEmpty());
+    }
+}
+
+// What std::random_device or an allocation may throw, and what anything else might: each ends the
+// run without an output, and the earlier output stays.
+TEST_F(DestroyGroupFile, AnExceptionInTheDrawEndsTheRunWithoutAnOutput)
+{
+    struct Case {
+        char const* name;
+        std::function<void()> raise;
+    };
+    Case const cases[] = {
+        { "random source fails", [] { throw std::system_error(std::make_error_code(std::errc::io_error)); } },
+        { "out of memory", [] { throw std::bad_alloc(); } },
+        { "a standard library error", [] { throw std::length_error("too long"); } },
+        { "not a standard exception", [] { throw 42; } },
+    };
+    write_bytes(path("bridge.group"), marked_block);
+    write_bytes(path("bridge_destroyed.Group"), "earlier output\n");
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const outcome = destroy_group_file(path("bridge.group"), 100, [&](int level) {
+            c.raise();
+            return ids_5_and_17(level);
+        });
+        EXPECT_EQ(outcome, DestroyOutcome::save_failed);
+        EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), "earlier output\n");
+        EXPECT_EQ(entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
+    }
+}
+
+// Every way the output cannot be saved that a user meets, each made for real in a folder of its
+// own: the run ends as a save failure, an earlier output keeps its bytes, no temporary file stays
+// and the chosen file is as it was. A case this machine cannot make is named when the test skips.
+TEST_F(DestroyGroupFile, SaveFailuresKeepTheEarlierOutputAndLeaveNothingBehind)
+{
+    static std::string const earlier = "earlier output\n";
+    struct Case {
+        char const* name;
+        // Prepares the folder that holds bridge.group: the earlier output, and what stops the save.
+        // An empty answer means the case is made; otherwise it says why it cannot be made here.
+        std::function<std::string(Scene&)> make;
+        bool unprivileged { false }; // Run as a user who is not root, where the tests run as root.
+    };
+    std::vector<Case> const cases
+        = { { "a folder at the output name",
+                [](Scene& scene) -> std::string {
+                    QDir(scene.folder).mkdir("bridge_destroyed.Group");
+                    return std::string();
+                } },
+              { "a read-only earlier output",
+                  [](Scene& scene) -> std::string {
+                      write_bytes(scene.output(), earlier);
+                      QFile::setPermissions(scene.output(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+                      return std::string();
+                  },
+                  true },
+#if defined(_WIN32)
+              { "an earlier output held open by another program",
+                  [](Scene& scene) -> std::string {
+                      write_bytes(scene.output(), earlier);
+                      scene.holder = std::make_unique<FileHolder>(scene.output());
+                      return scene.holder->holding() ? std::string() : "the helper could not open the file";
+                  } },
+#else
+              // Windows keeps no one from creating files in a folder marked read-only.
+              { "a folder that cannot be written",
+                  [](Scene& scene) -> std::string {
+                      QFile::setPermissions(scene.folder,
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                              | QFile::ExeOther);
+                      return std::string();
+                  },
+                  true },
+              { "an immutable earlier output (read-only even for root)",
+                  [](Scene& scene) -> std::string {
+                      write_bytes(scene.output(), earlier);
+                      if (!set_immutable(scene.output(), true))
+                          return "the file system here has no immutable attribute";
+                      scene.immutable = true;
+                      return "";
+                  } },
+              { "a read-only file system",
+                  [](Scene& scene) -> std::string {
+                      scene.mount = std::make_unique<ScratchMount>(scene.folder, 1 << 20);
+                      if (!scene.mount->mounted())
+                          return "cannot mount a tmpfs here (needs root)";
+                      scene.write_chosen();
+                      write_bytes(scene.output(), earlier);
+                      return scene.mount->make_read_only() ? "" : "cannot remount the tmpfs read-only";
+                  } },
+              { "a full disk",
+                  [](Scene& scene) -> std::string {
+                      scene.mount = std::make_unique<ScratchMount>(scene.folder, 64 * 1024);
+                      if (!scene.mount->mounted())
+                          return "cannot mount a tmpfs here (needs root)";
+                      // Larger than the disk once damaged: every block gets a section.
+                      std::string chosen;
+                      while (chosen.size() < 40 * 1024)
+                          chosen += marked_block;
+                      write_bytes(scene.folder + "/bridge.group", chosen);
+                      write_bytes(scene.output(), earlier);
+                      return "";
+                  } },
+#endif
+          };
+    int number = 0;
+    std::vector<std::string> not_made;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene(path(QString::number(++number)));
+        if (std::string const why = c.make(scene); !why.empty()) {
+            not_made.push_back(std::string(c.name) + ": " + why);
+            continue;
+        }
+        std::string const chosen = read_bytes(scene.chosen());
+        QStringList const before = entries(scene.folder);
+        auto destroy = [&] { return static_cast<int>(destroy_group_file(scene.chosen(), 100, ids_5_and_17)); };
+        int const outcome = c.unprivileged ? run_unprivileged(folder.path(), destroy) : destroy();
+        EXPECT_EQ(outcome, static_cast<int>(DestroyOutcome::save_failed));
+        if (QFileInfo(scene.output()).isFile()) {
+            EXPECT_EQ(read_bytes(scene.output()), earlier);
+        }
+        EXPECT_EQ(read_bytes(scene.chosen()), chosen);
+        EXPECT_EQ(entries(scene.folder), before);
+    }
+    if (!not_made.empty()) {
+        std::string list;
+        for (auto const& why : not_made)
+            list += "\n  " + why;
+        GTEST_SKIP() << "cases that cannot be made here:" << list;
+    }
+}
+
+// The scenes are made on the Unix side before the test starts (tests/support/make_link_scenes.sh),
+// so that the same links are tried on Linux and under Wine, which cannot make them itself.
+TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
+{
+    QString const scenes = qEnvironmentVariable("SHATTERWICK_LINK_SCENES");
+    if (scenes.isEmpty())
+        GTEST_SKIP() << "SHATTERWICK_LINK_SCENES is not set: CTest makes the scenes and sets it";
+    struct Case {
+        char const* scene;
+        char const* chosen;
+        DestroyOutcome outcome;
+    };
+    Case const cases[] = {
+        { "output-links-to-chosen", "bridge.group", DestroyOutcome::save_failed },
+        { "chosen-links-to-output", "bridge.group", DestroyOutcome::save_failed },
+        { "chain", "bridge.group", DestroyOutcome::save_failed },
+        { "folder-link-on-output", "maps/bridge.group", DestroyOutcome::save_failed },
+        { "folder-link-on-chosen", "alias/bridge.group", DestroyOutcome::save_failed },
+        { "hard-link", "bridge.group", DestroyOutcome::created },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.scene);
+        QString const chosen = scenes + "/" + c.scene + "/" + c.chosen;
+        QString const output = QFileInfo(chosen).path() + "/bridge_destroyed.Group";
+        ASSERT_TRUE(QFileInfo::exists(chosen)) << chosen.toStdString();
+        std::string const chosen_bytes = read_bytes(chosen);
+        std::string const output_bytes = read_bytes(output);
+        QStringList const before = entries(QFileInfo(chosen).path());
+
+        EXPECT_EQ(destroy_group_file(chosen, 100, ids_5_and_17), c.outcome);
+        EXPECT_EQ(read_bytes(chosen), chosen_bytes);
+        EXPECT_EQ(
+            read_bytes(output), c.outcome == DestroyOutcome::created ? as_saved(marked_block_destroyed) : output_bytes);
+        EXPECT_EQ(entries(QFileInfo(chosen).path()), before);
+    }
+}

@@ -1,0 +1,66 @@
+#include "support/file_holder.h"
+
+#include <string>
+
+namespace shatterwick::testing_support {
+
+namespace {
+
+std::wstring helper_path()
+{
+    wchar_t own[MAX_PATH];
+    DWORD const length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+    std::wstring folder(own, length);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"hold_file.exe";
+}
+
+} // namespace
+
+FileHolder::FileHolder(QString const& path)
+{
+    SECURITY_ATTRIBUTES inherited { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
+    HANDLE helper_in = nullptr;
+    HANDLE helper_out = nullptr;
+    HANDLE from_helper = nullptr;
+    if (!CreatePipe(&helper_in, &to_helper, &inherited, 0))
+        return;
+    if (!CreatePipe(&from_helper, &helper_out, &inherited, 0)) {
+        CloseHandle(helper_in);
+        return;
+    }
+    SetHandleInformation(to_helper, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(from_helper, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = helper_in;
+    startup.hStdOutput = helper_out;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring const program = helper_path();
+    std::wstring command = L"\"" + program + L"\" \"" + path.toStdWString() + L"\"";
+    bool const started = CreateProcessW(
+        program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(helper_in);
+    CloseHandle(helper_out);
+    if (started) {
+        // The helper writes one line once it holds the file, or ends without a word.
+        char answer[8] {};
+        DWORD got = 0;
+        is_holding = ReadFile(from_helper, answer, 5, &got, nullptr) && std::string(answer, got) == "held\n";
+    }
+    CloseHandle(from_helper);
+}
+
+FileHolder::~FileHolder()
+{
+    if (to_helper)
+        CloseHandle(to_helper);
+    if (process.hProcess) {
+        WaitForSingleObject(process.hProcess, 10000);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+}
+
+} // namespace shatterwick::testing_support

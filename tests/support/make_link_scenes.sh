@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes, afresh under the folder $1, one folder per way that a chosen group file and its output
+# name can lead to one another through links. Run before the tests that use them, on the Unix
+# side: Wine follows the links made here.
+set -euo pipefail
+scenes=$1
+rm -rf "$scenes"
+mkdir -p "$scenes"
+cd "$scenes"
+block=$'Block\n{\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n}\n'
+
+# The output name is a link to the chosen file.
+mkdir output-links-to-chosen
+printf '%s' "$block" > output-links-to-chosen/bridge.group
+ln -s bridge.group output-links-to-chosen/bridge_destroyed.Group
+
+# The chosen name is a link to an earlier output.
+mkdir chosen-links-to-output
+printf '%s' "$block" > chosen-links-to-output/bridge_destroyed.Group
+ln -s bridge_destroyed.Group chosen-links-to-output/bridge.group
+
+# A chain of two links from the output name to the chosen file.
+mkdir chain
+printf '%s' "$block" > chain/bridge.group
+ln -s hop chain/bridge_destroyed.Group
+ln -s bridge.group chain/hop
+
+# The output name links to the chosen file through a link to its folder.
+mkdir -p folder-link-on-output/maps
+printf '%s' "$block" > folder-link-on-output/maps/bridge.group
+ln -s maps folder-link-on-output/alias
+ln -s ../alias/bridge.group folder-link-on-output/maps/bridge_destroyed.Group
+
+# The chosen file is reached through a link to its folder, and is a link to the earlier output.
+mkdir -p folder-link-on-chosen/maps
+printf '%s' "$block" > folder-link-on-chosen/maps/bridge_destroyed.Group
+ln -s bridge_destroyed.Group folder-link-on-chosen/maps/bridge.group
+ln -s maps folder-link-on-chosen/alias
+
+# A hard link at the output name: a name of its own, which the save may replace.
+mkdir hard-link
+printf '%s' "$block" > hard-link/bridge.group
+ln hard-link/bridge.group hard-link/bridge_destroyed.Group

@@ -1,0 +1,18 @@
+#pragma once
+
+// Runs a step as a user whom permission bits stop, so that "read-only" cases fail for real even
+// when the tests run as root, who may write anything.
+
+#include <QString>
+
+#include <functional>
+
+namespace shatterwick::testing_support {
+
+// As root on POSIX: gives `folder` and everything in it to the user nobody, lets that user through
+// the folder above, and runs `step` as nobody in a child process; the step's result is the child's
+// exit code (0 to 255), or -1 if the child could not run. As anyone else, and on Windows, where
+// the read-only attribute binds every user: runs `step` here.
+int run_unprivileged(QString const& folder, std::function<int()> const& step);
+
+} // namespace shatterwick::testing_support
