@@ -1,4 +1,5 @@
-# Cross-builds the Qt-free code for 64-bit Windows with MinGW-w64 (Debian's posix thread model).
+# Cross-builds for 64-bit Windows with MinGW-w64 (Debian's posix thread model): the Qt build of
+# scripts/build-windows-qt.sh, and the tool and its tests on top of it (chained from Qt's toolchain file).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -11,6 +11,20 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME shatterwick-${PROJECT_VERSION}-windows-x64)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+
+    # Beside the zip, an installer for the current user, built with every build by Debian's makensis.
+    find_program(MAKENSIS makensis REQUIRED)
+    set(SHATTERWICK_ICON_FILE ${PROJECT_SOURCE_DIR}/data/icons/shatterwick.ico)
+    set(SHATTERWICK_INSTALLER_FILE ${CMAKE_BINARY_DIR}/shatterwick-${PROJECT_VERSION}-windows-x64-setup.exe)
+    set(SHATTERWICK_EXECUTABLE $<TARGET_FILE:shatterwick>)
+    configure_file(${PROJECT_SOURCE_DIR}/data/windows/installer.nsi.in ${CMAKE_BINARY_DIR}/installer.nsi.configured @ONLY)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/installer.nsi INPUT ${CMAKE_BINARY_DIR}/installer.nsi.configured)
+    add_custom_command(OUTPUT ${SHATTERWICK_INSTALLER_FILE}
+        COMMAND ${MAKENSIS} -V2 -NOCD ${CMAKE_BINARY_DIR}/installer.nsi
+        DEPENDS shatterwick ${CMAKE_BINARY_DIR}/installer.nsi ${SHATTERWICK_ICON_FILE}
+            ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        COMMENT "Building the Windows installer")
+    add_custom_target(windows_installer ALL DEPENDS ${SHATTERWICK_INSTALLER_FILE})
 else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

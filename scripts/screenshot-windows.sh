@@ -10,12 +10,13 @@ export SHATTERWICK_WINDOWS_QT
 cmake --preset windows-cross
 cmake --build --preset windows-cross -j2 --target shatterwick
 
-export WINEPREFIX="$PWD/build/windows-cross/screenshot-prefix" WINEDEBUG=-all LC_ALL=C.UTF-8
+source scripts/lib/wine.sh
+export wine64 WINEPREFIX="$PWD/build/windows-cross/screenshot-prefix" WINEDEBUG=-all LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 shot=$(mktemp --suffix=.png)
 xvfb-run -a -s "-screen 0 800x400x24" bash -c '
     wineboot --init < /dev/null > /dev/null 2>&1
-    /usr/lib/wine/wine64 build/windows-cross/src/shatterwick.exe > /dev/null 2>&1 &
+    "$wine64" build/windows-cross/src/shatterwick.exe > /dev/null 2>&1 &
     for _ in $(seq 100); do
         xwininfo -name "Shatterwick v1.2" > /dev/null 2>&1 && break
         sleep 0.2

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the optimised build, then the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the Qt-free code built
-# for Windows and tested under Wine.
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the whole tool, its
+# installer and every test built for Windows, the tests run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

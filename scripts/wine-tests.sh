@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Cross-builds the tool and every test for 64-bit Windows against a Qt built for MinGW (built once
-# into a cache folder by scripts/build-windows-qt.sh), and runs the tests under Wine on a virtual
+# Cross-builds the tool, its installer and every test for 64-bit Windows against a Qt built for
+# MinGW (built once into a cache folder by scripts/build-windows-qt.sh), and runs the tests under Wine on a virtual
 # X screen. Wine's background server inherits a test's output, and CTest waits for that output to
 # close; so the prefix and the server are started once, detached from any output, and stopped after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core nsis
 SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
 export SHATTERWICK_WINDOWS_QT
 
@@ -14,7 +14,7 @@ cmake --preset windows-cross
 cmake --build --preset windows-cross -j2
 
 # Wine names Unix files in the locale's charset: a UTF-8 locale keeps any file name possible. It also
-# picks the ANSI code page from the locale: C gives 1252, which the tests expect by default.
+# picks the ANSI code page from the locale: C.UTF-8 gives 1252, which the tests expect by default.
 export WINEPREFIX="$PWD/build/windows-cross/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '

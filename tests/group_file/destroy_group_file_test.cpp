@@ -50,6 +50,14 @@ DamagePattern ids_5_and_17(int)
     return { { 5, 17 }, { "5 = 1;", "17 = 1;" } };
 }
 
+// A folder that CTest prepared on the Unix side before the test (see tests/CMakeLists.txt), or
+// empty when the test runs on its own.
+QString scene_folder(QString const& name)
+{
+    QString const scenes = qEnvironmentVariable("SHATTERWICK_SCENES");
+    return scenes.isEmpty() ? QString() : scenes + "/" + name;
+}
+
 QStringList entries(QString const& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -195,6 +203,15 @@ TEST_F(DestroyGroupFile, SaveFailuresKeepTheEarlierOutputAndLeaveNothingBehind)
                   },
                   true },
 #if defined(_WIN32)
+              // Windows lets anyone create files in a folder marked read-only; a read-only mount stops it.
+              { "a folder that cannot be written (a read-only file system)",
+                  [](Scene& scene) -> std::string {
+                      QString const read_only = scene_folder("read-only");
+                      if (!QFileInfo::exists(read_only + "/bridge.group"))
+                          return "CTest made no read-only mount on the Unix side (needs root)";
+                      scene.folder = read_only;
+                      return std::string();
+                  } },
               { "an earlier output held open by another program",
                   [](Scene& scene) -> std::string {
                       write_bytes(scene.output(), earlier);
@@ -275,9 +292,9 @@ TEST_F(DestroyGroupFile, SaveFailuresKeepTheEarlierOutputAndLeaveNothingBehind)
 // so that the same links are tried on Linux and under Wine, which cannot make them itself.
 TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
 {
-    QString const scenes = qEnvironmentVariable("SHATTERWICK_LINK_SCENES");
+    QString const scenes = scene_folder("links");
     if (scenes.isEmpty())
-        GTEST_SKIP() << "SHATTERWICK_LINK_SCENES is not set: CTest makes the scenes and sets it";
+        GTEST_SKIP() << "SHATTERWICK_SCENES is not set: CTest makes the scenes and sets it";
     struct Case {
         char const* scene;
         char const* chosen;

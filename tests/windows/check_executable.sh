@@ -4,6 +4,7 @@
 # the window as a user would, and expects the program to end cleanly.
 # Usage: check_executable.sh PATH_TO_EXE
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/wine.sh"
 exe=$1
 : "${WINEPREFIX:?WINEPREFIX must name the test prefix}"
 export WINEDEBUG=-all
@@ -11,7 +12,7 @@ export WINEDEBUG=-all
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-/usr/lib/wine/wine64 "$exe" < /dev/null > "$work/stdout" 2> "$work/stderr" &
+"$wine64" "$exe" < /dev/null > "$work/stdout" 2> "$work/stderr" &
 app=$!
 status=0
 for _ in $(seq 300); do
@@ -23,7 +24,7 @@ first_line=$(head -n 1 "$work/stdout" | tr -d '\r')
 xwininfo -root -tree | grep '"Shatterwick v1.2"' || { echo "no window titled 'Shatterwick v1.2'"; status=1; }
 
 # Without /f, taskkill asks the window to close, as its close button does.
-/usr/lib/wine/wine64 taskkill /im "$(basename "$exe")" < /dev/null > /dev/null 2>&1 || true
+"$wine64" taskkill /im "$(basename "$exe")" < /dev/null > /dev/null 2>&1 || true
 code=0
 for _ in $(seq 100); do
     kill -0 "$app" 2> /dev/null || break
