@@ -274,6 +274,7 @@ TEST_F(DestroyGroupFile, SaveFailuresKeepTheEarlierOutputAndLeaveNothingBehind)
         auto destroy = [&] { return static_cast<int>(destroy_group_file(scene.chosen(), 100, ids_5_and_17)); };
         int const outcome = c.unprivileged ? run_unprivileged(folder.path(), destroy) : destroy();
         EXPECT_EQ(outcome, static_cast<int>(DestroyOutcome::save_failed));
+        scene.holder.reset(); // The other program lets go, so that the output can be read.
         if (QFileInfo(scene.output()).isFile()) {
             EXPECT_EQ(read_bytes(scene.output()), earlier);
         }
