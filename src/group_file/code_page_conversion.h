@@ -1,33 +1,61 @@
 #pragma once
 
-// Conversions between a Windows code page and UTF-8 (Windows only). Windows converts through
-// UTF-16 and takes int lengths, so long texts go in chunks, each ending on a character boundary
-// of its encoding: behind a double-byte code page's lead byte's partner, never inside a UTF-8
-// sequence. The chunk size is a parameter so that tests can make every cut land mid-text.
+// Conversions between a Windows code page and UTF-8 (Windows only). Text that is nearly all ASCII
+// passes through untouched wherever the code page agrees with ASCII (checked, not assumed): only
+// the spans that hold other bytes are converted. A single-byte code page converts those through
+// tables built once from the system's own conversion; a double-byte one goes through the system
+// (by way of UTF-16) in bounded spans with buffers kept from call to call.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <optional>
+#include <array>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace shatterwick::detail {
 
-constexpr std::size_t conversion_chunk = std::size_t { 1 } << 28;
+// The longest span of non-ASCII text handed to the system at once.
+constexpr std::size_t conversion_span = std::size_t { 1 } << 20;
 
-// Where a chunk of `bytes` in `code_page` that may hold at most `limit` bytes ends: the whole
-// text if it fits, otherwise the last character boundary at or before `limit` (at least 1).
-std::size_t code_page_chunk_end(std::string_view bytes, UINT code_page, std::size_t limit);
+class CodePage {
+public:
+    // `span` bounds what goes to the system at once, so that tests can make every cut land mid-text.
+    explicit CodePage(UINT code_page, std::size_t span = conversion_span);
 
-// The same for UTF-8 text.
-std::size_t utf8_chunk_end(std::string_view text, std::size_t limit);
+    // The length of the longest prefix of `bytes` that does not end inside a character: it leaves
+    // out a double-byte lead byte still waiting for its partner.
+    [[nodiscard]] std::size_t whole_prefix(std::string_view bytes) const;
 
-// Strict: nullopt if a byte is not valid in the code page, including the bytes that a single-byte
-// code page leaves undefined.
-std::optional<std::string> decode_code_page(std::string_view bytes, UINT code_page, std::size_t chunk);
+    // Appends the UTF-8 form of `bytes`, which hold whole characters, to `text`; false if a byte
+    // or byte pair is not valid in the code page, including the bytes a single-byte code page
+    // leaves undefined. Line ends are left as they are.
+    [[nodiscard]] bool decode(std::string_view bytes, std::string& text);
 
-// Appends `text` in the code page to `bytes`; false if a character has no exact form there.
-bool encode_code_page(std::string_view text, UINT code_page, std::size_t chunk, std::string& bytes);
+    // Appends `text`, whole UTF-8 characters, in the code page to `bytes`, with every LF as CR LF;
+    // false if a character has no exact form there (no best-fit stand-in) or the UTF-8 is invalid.
+    [[nodiscard]] bool encode(std::string_view text, std::string& bytes);
+
+    [[nodiscard]] bool is_single_byte() const { return single_byte; }
+    [[nodiscard]] bool passes_ascii() const { return ascii_passes; }
+
+private:
+    bool decode_span(std::string_view bytes, std::string& text);
+    bool encode_span(std::string_view text, std::string& bytes);
+    std::size_t non_ascii_span_end(std::string_view bytes, std::size_t from) const;
+
+    UINT code_page;
+    std::size_t span;
+    bool single_byte { false };
+    bool ascii_passes { false }; // Every byte below 0x80 is that ASCII character, alone.
+    std::array<bool, 256> lead {}; // The bytes that open a two-byte character.
+    // Single-byte code pages: each byte's UTF-8 form, empty where the byte is undefined, and
+    // the way back, sorted by code point.
+    std::array<std::string, 256> utf8_of_byte;
+    std::vector<std::pair<char32_t, char>> byte_of_code_point;
+    std::wstring wide; // Kept from span to span.
+};
 
 } // namespace shatterwick::detail

@@ -11,6 +11,37 @@ namespace {
 
 // Large enough that writing costs one system call per slice, small enough to stay in the cache.
 constexpr std::size_t write_slice = std::size_t { 1 } << 20;
+constexpr std::size_t read_slice = write_slice;
+
+// A system encoding other than UTF-8: the file goes through the decoder a slice at a time, so
+// that its bytes are never held whole beside the text.
+std::optional<std::string> read_and_decode(QFile& file)
+{
+    GroupTextDecoder decoder;
+    std::string slice(read_slice, '\0');
+    std::string text;
+    auto const file_size = static_cast<double>(std::max<qint64>(file.size(), 0));
+    bool first = true;
+    while (true) {
+        qint64 const got = file.read(slice.data(), static_cast<qint64>(slice.size()));
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        if (!decoder.decode(std::string_view(slice).substr(0, static_cast<std::size_t>(got)), text))
+            return std::nullopt;
+        // The text's size, foreseen from the first slice, so that it is allocated once for a file
+        // whose characters are alike throughout; a file that is not grows the text as it goes.
+        if (first && file_size > static_cast<double>(got)) {
+            double const per_byte = static_cast<double>(text.size()) / static_cast<double>(got);
+            text.reserve(static_cast<std::size_t>(file_size * per_byte * 1.02) + read_slice);
+        }
+        first = false;
+    }
+    if (!decoder.finish(text))
+        return std::nullopt;
+    return text;
+}
 
 } // namespace
 
@@ -19,6 +50,13 @@ std::optional<std::string> read_group_file(QString const& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
+    if (!decodes_in_place()) {
+        auto text = read_and_decode(file);
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        return text;
+    }
     // Read straight into the buffer that decoding checks and normalises in place. The size is a
     // first guess: a file that grows while it is read is read to its end all the same.
     std::string bytes;

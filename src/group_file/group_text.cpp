@@ -130,13 +130,72 @@ bool is_valid_utf8(std::string_view bytes)
     return true;
 }
 
+bool decodes_in_place()
+{
+    return detail::system_encoding_is_utf8();
+}
+
 std::optional<std::string> decode_group_text(std::string file_bytes)
 {
-    auto decoded = detail::decode_system_bytes(std::move(file_bytes));
-    if (!decoded)
+    if (decodes_in_place()) {
+        if (!is_valid_utf8(file_bytes))
+            return std::nullopt;
+        to_lf_line_ends(file_bytes);
+        return file_bytes;
+    }
+    GroupTextDecoder decoder;
+    std::string text;
+    if (!decoder.decode(file_bytes, text) || !decoder.finish(text))
         return std::nullopt;
-    to_lf_line_ends(*decoded);
-    return decoded;
+    return text;
+}
+
+GroupTextDecoder::GroupTextDecoder()
+    : system(decodes_in_place() ? nullptr : detail::make_system_decoder())
+    , failed(!decodes_in_place() && !system)
+{
+}
+
+GroupTextDecoder::~GroupTextDecoder() = default;
+
+bool GroupTextDecoder::decode(std::string_view slice, std::string& text)
+{
+    if (failed)
+        return false;
+    if (system) {
+        failed = !system->decode(slice, text);
+        return !failed;
+    }
+    // UTF-8: checked as it comes, a character cut between slices checked once it is whole.
+    if (!cut_off.empty()) {
+        switch (complete_cut_off(cut_off, slice)) {
+        case CutOffCharacter::whole:
+            failed = !is_valid_utf8(cut_off);
+            text.append(cut_off);
+            cut_off.clear();
+            break;
+        case CutOffCharacter::waiting:
+            return true;
+        case CutOffCharacter::broken:
+            failed = true;
+            break;
+        }
+        if (failed)
+            return false;
+    }
+    std::size_t const whole = whole_utf8_prefix(slice);
+    cut_off.assign(slice.substr(whole));
+    failed = !is_valid_utf8(slice.substr(0, whole));
+    text.append(slice.substr(0, whole));
+    return !failed;
+}
+
+bool GroupTextDecoder::finish(std::string& text)
+{
+    if (failed || !cut_off.empty() || (system && !system->finish()))
+        return false;
+    to_lf_line_ends(text);
+    return true;
 }
 
 GroupTextEncoder::GroupTextEncoder()

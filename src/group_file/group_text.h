@@ -14,14 +14,41 @@
 namespace shatterwick {
 
 namespace detail {
+class SystemDecoder;
 class SystemEncoder;
-}
+} // namespace detail
+
+// True where the system encoding is UTF-8: a file's bytes are then the text, checked and
+// normalised in their own buffer. Elsewhere they are decoded slice by slice as they are read.
+[[nodiscard]] bool decodes_in_place();
 
 // Decodes strictly: nullopt if any byte sequence is not valid in the system encoding.
 // CR LF, a lone CR and LF each become one LF; a byte-order mark and NUL stay ordinary text.
 // Where the system encoding is UTF-8 the bytes are checked and their line ends normalised in
 // their own buffer, which becomes the text: no second copy of a file is made.
 [[nodiscard]] std::optional<std::string> decode_group_text(std::string file_bytes);
+
+// Decodes a file slice by slice as it is read, so that the whole file's bytes are never held
+// beside the whole text. A slice may end inside a character; its rest is expected in the next.
+class GroupTextDecoder {
+public:
+    GroupTextDecoder();
+    ~GroupTextDecoder();
+    GroupTextDecoder(GroupTextDecoder const&) = delete;
+    GroupTextDecoder& operator=(GroupTextDecoder const&) = delete;
+
+    // Appends the decoded slice to `text`; false if a byte sequence is not valid, after which the
+    // decoder refuses everything.
+    [[nodiscard]] bool decode(std::string_view slice, std::string& text);
+    // Ends the text: false if it ended inside a character or a slice failed. Turns CR LF, a lone
+    // CR and LF into LF throughout `text`, in place.
+    [[nodiscard]] bool finish(std::string& text);
+
+private:
+    std::unique_ptr<detail::SystemDecoder> system; // Null where the system encoding is UTF-8.
+    std::string cut_off; // UTF-8 systems: the start of a character whose rest comes next.
+    bool failed { false };
+};
 
 // Encodes group text piece by piece, as a rewriting hands it over: every LF becomes the
 // platform's line end, every character the system encoding's bytes. A piece may end inside a

@@ -4,15 +4,22 @@
 // the build) provide. Private to group_file.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace shatterwick::detail {
 
-// The file's bytes in the system encoding as UTF-8, line ends untouched; nullopt if any byte
-// sequence is not valid. Where the system encoding is UTF-8 the buffer itself comes back.
-std::optional<std::string> decode_system_bytes(std::string bytes);
+// Decodes file bytes in the system encoding (one that is not UTF-8) to UTF-8 slice by slice, as a
+// file is read, keeping a character cut between two slices until its rest comes. Line ends are
+// left as they are.
+class SystemDecoder {
+public:
+    virtual ~SystemDecoder() = default;
+    // Appends the decoded slice to `text`; false if a byte sequence is not valid.
+    virtual bool decode(std::string_view bytes, std::string& text) = 0;
+    // False if the bytes ended inside a character.
+    virtual bool finish() = 0;
+};
 
 // Encodes whole characters of group text into the system encoding with the platform's line ends,
 // keeping a stateful encoding's state from call to call. Where characters are cut between pieces
@@ -25,6 +32,12 @@ public:
     // Appends what returns a stateful encoding to its initial state.
     virtual bool finish(std::string& bytes) = 0;
 };
+
+// True where the system encoding is UTF-8: the file's bytes are then checked in place.
+bool system_encoding_is_utf8();
+
+// The decoder of a system encoding that is not UTF-8, or nullptr if the platform cannot convert it.
+std::unique_ptr<SystemDecoder> make_system_decoder();
 
 // The encoder of the system encoding, or nullptr if the platform cannot convert to it.
 std::unique_ptr<SystemEncoder> make_system_encoder();

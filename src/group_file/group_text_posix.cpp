@@ -5,6 +5,7 @@
 
 #include "group_file/group_text_backend.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
@@ -19,17 +20,17 @@ std::string system_encoding_name()
     return nl_langinfo(CODESET);
 }
 
-bool system_encoding_is_utf8()
-{
-    std::string const name = system_encoding_name();
-    return name == "UTF-8" || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII";
-}
-
 iconv_t const no_converter = reinterpret_cast<iconv_t>(-1);
 
-// Converts all of `in` strictly, appending to `out`; with `in` empty, ends the shift state.
-// False on an invalid or cut-off sequence, or a character the target lacks.
-bool convert(iconv_t converter, std::string_view in, std::string& out)
+enum class Converted {
+    all,
+    cut_off, // All but a character that `in` ends inside of: `in` holds what is left.
+    failed, // An invalid sequence, or a character the target lacks.
+};
+
+// Converts `in` strictly, appending to `out` and taking what it converted from `in`; with `in`
+// empty, ends the shift state.
+Converted convert_part(iconv_t converter, std::string_view& in, std::string& out)
 {
     char* in_pos = const_cast<char*>(in.data());
     std::size_t in_left = in.size();
@@ -42,34 +43,88 @@ bool convert(iconv_t converter, std::string_view in, std::string& out)
         std::size_t out_left = room;
         std::size_t const result = flushing ? iconv(converter, nullptr, nullptr, &out_pos, &out_left)
                                             : iconv(converter, &in_pos, &in_left, &out_pos, &out_left);
+        int const error = errno;
         used = static_cast<std::size_t>(out_pos - out.data());
-        if (result != static_cast<std::size_t>(-1)) {
-            out.resize(used);
-            return true;
-        }
-        if (errno != E2BIG) {
-            out.resize(used);
-            return false;
-        }
+        out.resize(used);
+        in.remove_prefix(in.size() - in_left);
+        if (result != static_cast<std::size_t>(-1))
+            return Converted::all;
+        if (error == EINVAL)
+            return Converted::cut_off;
+        if (error != E2BIG)
+            return Converted::failed;
         room = 2 * room;
     }
 }
 
+// Converts all of `in` strictly, appending to `out`; with `in` empty, ends the shift state.
+// False on an invalid or cut-off sequence, or a character the target lacks.
+bool convert(iconv_t converter, std::string_view in, std::string& out)
+{
+    return convert_part(converter, in, out) == Converted::all;
+}
+
 } // namespace
 
-std::optional<std::string> detail::decode_system_bytes(std::string bytes)
+bool detail::system_encoding_is_utf8()
 {
-    if (system_encoding_is_utf8())
-        return is_valid_utf8(bytes) ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+    std::string const name = system_encoding_name();
+    return name == "UTF-8" || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII";
+}
+
+namespace {
+
+// The locale's codeset to UTF-8, slice by slice.
+class IconvDecoder final : public detail::SystemDecoder {
+public:
+    explicit IconvDecoder(iconv_t opened)
+        : converter(opened)
+    {
+    }
+    ~IconvDecoder() override { iconv_close(converter); }
+    IconvDecoder(IconvDecoder const&) = delete;
+    IconvDecoder& operator=(IconvDecoder const&) = delete;
+
+    bool decode(std::string_view bytes, std::string& text) override
+    {
+        if (!cut_off.empty()) {
+            // The character cut off at the end of the last slice, completed with the first bytes
+            // of this one (a character is a few bytes at most).
+            std::size_t const taken = std::min<std::size_t>(bytes.size(), 16);
+            std::string const joined = cut_off + std::string(bytes.substr(0, taken));
+            std::string_view rest = joined;
+            if (convert_part(converter, rest, text) == Converted::failed)
+                return false;
+            std::size_t const consumed = joined.size() - rest.size();
+            if (consumed < cut_off.size()) {
+                // Still not whole: this slice was too short to complete it.
+                cut_off = joined;
+                return taken == bytes.size() && cut_off.size() <= 16;
+            }
+            bytes.remove_prefix(consumed - cut_off.size());
+            cut_off.clear();
+        }
+        Converted const result = convert_part(converter, bytes, text);
+        if (result == Converted::cut_off)
+            cut_off.assign(bytes);
+        return result != Converted::failed;
+    }
+
+    bool finish() override { return cut_off.empty(); }
+
+private:
+    iconv_t converter;
+    std::string cut_off;
+};
+
+} // namespace
+
+std::unique_ptr<detail::SystemDecoder> detail::make_system_decoder()
+{
     iconv_t const converter = iconv_open("UTF-8", system_encoding_name().c_str());
     if (converter == no_converter)
-        return std::nullopt;
-    std::string text;
-    bool const ok = convert(converter, bytes, text);
-    iconv_close(converter);
-    if (!ok)
-        return std::nullopt;
-    return text;
+        return nullptr;
+    return std::make_unique<IconvDecoder>(converter);
 }
 
 namespace {

@@ -4,7 +4,8 @@
 #include "group_file/group_text.h"
 #include "group_file/group_text_backend.h"
 
-#include <array>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace shatterwick {
@@ -18,57 +19,19 @@ bool is_continuation_byte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The bytes that can open a two-byte character of the code page; none in single-byte ones.
-std::array<bool, 256> lead_bytes(UINT code_page)
+// The end of the run of bytes below 0x80 that starts at `from`, eight bytes at a time.
+std::size_t ascii_run_end(std::string_view bytes, std::size_t from)
 {
-    std::array<bool, 256> lead {};
-    CPINFO info {};
-    if (GetCPInfo(code_page, &info) && info.MaxCharSize == 2) {
-        for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
-            for (int byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte)
-                lead[static_cast<std::size_t>(byte)] = true;
+    while (bytes.size() - from >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + from, sizeof word);
+        if (word & 0x8080808080808080u)
+            break;
+        from += 8;
     }
-    return lead;
-}
-
-bool is_single_byte(UINT code_page)
-{
-    CPINFO info {};
-    return GetCPInfo(code_page, &info) && info.MaxCharSize == 1;
-}
-
-bool append_wide(std::string_view chunk, UINT code_page, DWORD flags, std::wstring& wide)
-{
-    int const length = static_cast<int>(chunk.size());
-    int const needed = MultiByteToWideChar(code_page, flags, chunk.data(), length, nullptr, 0);
-    if (needed <= 0)
-        return false;
-    std::size_t const offset = wide.size();
-    wide.resize(offset + static_cast<std::size_t>(needed));
-    return MultiByteToWideChar(code_page, flags, chunk.data(), length, wide.data() + offset, needed) == needed;
-}
-
-// Appends `wide` in the code page; false if a character has no exact form there.
-bool append_narrow(std::wstring_view wide, UINT code_page, std::string& bytes)
-{
-    if (wide.empty())
-        return true;
-    int const length = static_cast<int>(wide.size());
-    // UTF-8 takes neither flags nor a default character.
-    bool const utf8 = code_page == CP_UTF8;
-    DWORD const flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL used_default = FALSE;
-    BOOL* const used_default_ptr = utf8 ? nullptr : &used_default;
-    int const needed
-        = WideCharToMultiByte(code_page, flags, wide.data(), length, nullptr, 0, nullptr, used_default_ptr);
-    if (needed <= 0 || used_default)
-        return false;
-    std::size_t const offset = bytes.size();
-    bytes.resize(offset + static_cast<std::size_t>(needed));
-    return WideCharToMultiByte(
-               code_page, flags, wide.data(), length, bytes.data() + offset, needed, nullptr, used_default_ptr)
-        == needed
-        && !used_default;
+    while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) < 0x80)
+        ++from;
+    return from;
 }
 
 // Every LF becomes CR LF.
@@ -79,80 +42,255 @@ void append_with_crlf(std::string_view text, std::string& bytes)
     bytes.append(text);
 }
 
+void append_utf8(char32_t code_point, std::string& text)
+{
+    if (code_point < 0x80) {
+        text += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        text += static_cast<char>(0xC0 | (code_point >> 6));
+        text += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (code_point >> 12));
+        text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}
+
+// The code point of the UTF-8 character at the start of `text` and its length; length 0 if the
+// bytes are not one valid character.
+std::pair<char32_t, std::size_t> next_code_point(std::string_view text)
+{
+    auto const lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80)
+        return { lead, 1 };
+    std::size_t const length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || text.size() < length || !is_valid_utf8(text.substr(0, length)))
+        return { 0, 0 };
+    char32_t code_point = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        code_point = (code_point << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    return { code_point, length };
+}
+
+// The end of the span of non-ASCII UTF-8 at `from`, at most `limit` bytes long unless the first
+// character alone is longer; it ends on a character boundary, since ASCII bytes never stand inside
+// a character.
+std::size_t utf8_span_end(std::string_view text, std::size_t from, std::size_t limit)
+{
+    std::size_t end = from;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) {
+        std::size_t next = end + 1;
+        while (next < text.size() && is_continuation_byte(text[next]))
+            ++next;
+        if (next - from > limit && end > from)
+            break;
+        end = next;
+    }
+    return end;
+}
+
 } // namespace
 
-std::size_t code_page_chunk_end(std::string_view bytes, UINT code_page, std::size_t limit)
+CodePage::CodePage(UINT code_page_to_use, std::size_t span_limit)
+    : code_page(code_page_to_use)
+    , span(std::max<std::size_t>(span_limit, 2))
 {
-    if (bytes.size() <= limit)
-        return bytes.size();
-    std::array<bool, 256> const lead = lead_bytes(code_page);
+    CPINFO info {};
+    if (GetCPInfo(code_page, &info)) {
+        single_byte = info.MaxCharSize == 1;
+        if (info.MaxCharSize == 2)
+            for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
+                for (int byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte)
+                    lead[static_cast<std::size_t>(byte)] = true;
+    }
+    ascii_passes = true;
+    for (int value = 0; value < 0x80 && ascii_passes; ++value) {
+        char const byte = static_cast<char>(value);
+        wchar_t decoded[2] {};
+        ascii_passes = !lead[static_cast<std::size_t>(value)]
+            && MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, &byte, 1, decoded, 2) == 1
+            && decoded[0] == static_cast<wchar_t>(value);
+    }
+    if (!single_byte)
+        return;
+    // The tables, from the system's own conversion. Single-byte code pages map each byte they
+    // leave undefined to the C1 control of the same value instead of failing, so such a control
+    // marks an undefined byte.
+    for (int value = 0; value < 256; ++value) {
+        char const byte = static_cast<char>(value);
+        wchar_t decoded[2] {};
+        if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, &byte, 1, decoded, 2) != 1)
+            continue;
+        auto const code_point = static_cast<char32_t>(decoded[0]);
+        if ((code_point >= 0x80 && code_point <= 0x9F) || (code_point >= 0xD800 && code_point <= 0xDFFF))
+            continue;
+        append_utf8(code_point, utf8_of_byte[static_cast<std::size_t>(value)]);
+        byte_of_code_point.emplace_back(code_point, byte);
+    }
+    std::stable_sort(byte_of_code_point.begin(), byte_of_code_point.end(),
+        [](auto const& a, auto const& b) { return a.first < b.first; });
+}
+
+std::size_t CodePage::whole_prefix(std::string_view bytes) const
+{
     // A trail byte can look like a lead byte, so walking back cannot tell them apart; but the byte
     // before a run of lead-like bytes ends a character, and the run then pairs up from its start.
     std::size_t run = 0;
-    while (run < limit && lead[static_cast<unsigned char>(bytes[limit - 1 - run])])
+    while (run < bytes.size() && lead[static_cast<unsigned char>(bytes[bytes.size() - 1 - run])])
         ++run;
-    std::size_t const end = run % 2 == 1 ? limit - 1 : limit;
-    return end > 0 ? end : limit;
+    return run % 2 == 1 ? bytes.size() - 1 : bytes.size();
 }
 
-std::size_t utf8_chunk_end(std::string_view text, std::size_t limit)
+std::size_t CodePage::non_ascii_span_end(std::string_view bytes, std::size_t from) const
 {
-    if (text.size() <= limit)
-        return text.size();
-    std::size_t end = limit;
-    while (end > 0 && limit - end < 3 && is_continuation_byte(text[end]))
-        --end;
-    return end > 0 ? end : limit;
+    std::size_t end = from;
+    while (end < bytes.size() && end - from < span && (!ascii_passes || static_cast<unsigned char>(bytes[end]) >= 0x80))
+        end += lead[static_cast<unsigned char>(bytes[end])] ? 2 : 1;
+    return std::min(end, bytes.size());
 }
 
-std::optional<std::string> decode_code_page(std::string_view bytes, UINT code_page, std::size_t chunk)
+bool CodePage::decode(std::string_view bytes, std::string& text)
 {
-    bool const single_byte = is_single_byte(code_page);
-    std::string text;
-    std::wstring wide;
-    while (!bytes.empty()) {
-        std::size_t const length = code_page_chunk_end(bytes, code_page, chunk);
-        wide.clear();
-        if (!append_wide(bytes.substr(0, length), code_page, MB_ERR_INVALID_CHARS, wide))
-            return std::nullopt;
-        // Single-byte code pages map each byte they leave undefined to the C1 control of the same
-        // value instead of failing, so such a control in the result marks an undecodable byte.
-        if (single_byte)
-            for (wchar_t c : wide)
-                if (c >= 0x80 && c <= 0x9F)
-                    return std::nullopt;
-        if (!append_narrow(wide, CP_UTF8, text))
-            return std::nullopt;
-        bytes.remove_prefix(length);
-    }
-    return text;
-}
-
-bool encode_code_page(std::string_view text, UINT code_page, std::size_t chunk, std::string& bytes)
-{
-    std::wstring wide;
-    while (!text.empty()) {
-        std::size_t const length = utf8_chunk_end(text, chunk);
-        wide.clear();
-        if (!append_wide(text.substr(0, length), CP_UTF8, MB_ERR_INVALID_CHARS, wide)
-            || !append_narrow(wide, code_page, bytes))
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t const ascii_end = ascii_passes ? ascii_run_end(bytes, at) : at;
+        text.append(bytes.substr(at, ascii_end - at));
+        at = ascii_end;
+        if (at == bytes.size())
+            break;
+        std::size_t const end = non_ascii_span_end(bytes, at);
+        if (!decode_span(bytes.substr(at, end - at), text))
             return false;
-        text.remove_prefix(length);
+        at = end;
     }
     return true;
 }
 
-std::optional<std::string> decode_system_bytes(std::string bytes)
+bool CodePage::decode_span(std::string_view bytes, std::string& text)
 {
-    UINT const code_page = GetACP();
-    if (code_page == CP_UTF8)
-        return is_valid_utf8(bytes) ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
-    return decode_code_page(bytes, code_page, conversion_chunk);
+    if (single_byte) {
+        for (char byte : bytes) {
+            std::string const& form = utf8_of_byte[static_cast<unsigned char>(byte)];
+            if (form.empty())
+                return false;
+            text.append(form);
+        }
+        return true;
+    }
+    int const length = static_cast<int>(bytes.size());
+    int const needed = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (needed <= 0)
+        return false;
+    wide.resize(static_cast<std::size_t>(needed));
+    if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(), needed) != needed)
+        return false;
+    int const utf8_length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), needed, nullptr, 0, nullptr, nullptr);
+    if (utf8_length <= 0)
+        return false;
+    std::size_t const offset = text.size();
+    text.resize(offset + static_cast<std::size_t>(utf8_length));
+    return WideCharToMultiByte(CP_UTF8, 0, wide.data(), needed, text.data() + offset, utf8_length, nullptr, nullptr)
+        == utf8_length;
+}
+
+bool CodePage::encode(std::string_view text, std::string& bytes)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t const ascii_end = ascii_passes ? ascii_run_end(text, at) : at;
+        append_with_crlf(text.substr(at, ascii_end - at), bytes);
+        at = ascii_end;
+        if (at == text.size())
+            break;
+        std::size_t end = utf8_span_end(text, at, span);
+        if (!ascii_passes) {
+            // Everything goes through the system; LF stays whole in every ANSI code page.
+            end = std::min(text.find('\n', at), text.size());
+            if (end == at) {
+                bytes.append("\r\n");
+                at = end + 1;
+                continue;
+            }
+        }
+        if (!encode_span(text.substr(at, end - at), bytes))
+            return false;
+        at = end;
+    }
+    return true;
+}
+
+bool CodePage::encode_span(std::string_view text, std::string& bytes)
+{
+    if (single_byte) {
+        while (!text.empty()) {
+            auto const [code_point, length] = next_code_point(text);
+            if (length == 0)
+                return false;
+            auto const found = std::lower_bound(byte_of_code_point.begin(), byte_of_code_point.end(), code_point,
+                [](auto const& entry, char32_t wanted) { return entry.first < wanted; });
+            if (found == byte_of_code_point.end() || found->first != code_point)
+                return false;
+            bytes += found->second;
+            text.remove_prefix(length);
+        }
+        return true;
+    }
+    int const length = static_cast<int>(text.size());
+    int const needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (needed <= 0)
+        return false;
+    wide.resize(static_cast<std::size_t>(needed));
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed) != needed)
+        return false;
+    BOOL used_default = FALSE;
+    int const narrow_length
+        = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), needed, nullptr, 0, nullptr, &used_default);
+    if (narrow_length <= 0 || used_default)
+        return false;
+    std::size_t const offset = bytes.size();
+    bytes.resize(offset + static_cast<std::size_t>(narrow_length));
+    return WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), needed, bytes.data() + offset,
+               narrow_length, nullptr, &used_default)
+        == narrow_length
+        && !used_default;
+}
+
+bool system_encoding_is_utf8()
+{
+    return GetACP() == CP_UTF8;
 }
 
 } // namespace detail
 
 namespace {
+
+class CodePageDecoder final : public detail::SystemDecoder {
+public:
+    explicit CodePageDecoder(UINT code_page)
+        : conversion(code_page)
+    {
+    }
+
+    bool decode(std::string_view bytes, std::string& text) override
+    {
+        // A lead byte that ended the last slice pairs with the first byte of this one.
+        if (!cut_off.empty() && !bytes.empty()) {
+            cut_off += bytes.front();
+            bytes.remove_prefix(1);
+            bool const ok = conversion.decode(cut_off, text);
+            cut_off.clear();
+            if (!ok)
+                return false;
+        }
+        std::size_t const whole = conversion.whole_prefix(bytes);
+        cut_off.assign(bytes.substr(whole));
+        return conversion.decode(bytes.substr(0, whole), text);
+    }
+
+    bool finish() override { return cut_off.empty(); }
+
+private:
+    detail::CodePage conversion;
+    std::string cut_off; // A lead byte whose partner comes with the next slice.
+};
 
 // Code page 65001 needs no conversion, only the line ends.
 class Utf8Encoder final : public detail::SystemEncoder {
@@ -168,29 +306,28 @@ public:
 
 class CodePageEncoder final : public detail::SystemEncoder {
 public:
-    explicit CodePageEncoder(UINT code_page_to_use)
-        : code_page(code_page_to_use)
+    explicit CodePageEncoder(UINT code_page)
+        : conversion(code_page)
     {
     }
 
-    // LF is a whole character in every ANSI code page, so line ends can follow the conversion.
     bool encode(std::string_view whole_characters, std::string& bytes) override
     {
-        converted.clear();
-        if (!detail::encode_code_page(whole_characters, code_page, detail::conversion_chunk, converted))
-            return false;
-        detail::append_with_crlf(converted, bytes);
-        return true;
+        return conversion.encode(whole_characters, bytes);
     }
 
     bool finish(std::string&) override { return true; }
 
 private:
-    UINT code_page;
-    std::string converted; // Reused from piece to piece.
+    detail::CodePage conversion;
 };
 
 } // namespace
+
+std::unique_ptr<detail::SystemDecoder> detail::make_system_decoder()
+{
+    return std::make_unique<CodePageDecoder>(GetACP());
+}
 
 std::unique_ptr<detail::SystemEncoder> detail::make_system_encoder()
 {

@@ -182,6 +182,30 @@ TEST_F(GroupFile, TextTheSystemEncodingCannotHoldIsNotSaved)
     EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
 }
 
+#if !defined(_WIN32)
+
+// Outside UTF-8 the file is decoded a megabyte at a time as it is read; a character of two bytes
+// stands across the first cut here, and CR LF across the second.
+TEST_F(GroupFile, ReadDecodesSliceBySliceWhereTheSystemEncodingIsNotUtf8)
+{
+    if (!std::setlocale(LC_CTYPE, "ja_JP.EUC-JP"))
+        GTEST_SKIP() << "locale ja_JP.EUC-JP is missing: scripts/install-deps.sh generates it";
+    std::size_t const slice = std::size_t { 1 } << 20;
+    std::string const start(slice - 1, 'x');
+    std::string const middle(slice - 2, 'y');
+    write_bytes(path("euc.group"), start + "\xB0\xA1" + middle + "\r\n\xC9\xBD");
+    write_bytes(path("cut.group"), start + "\xB0");
+    auto const text = read_group_file(path("euc.group"));
+    bool const cut_is_read = read_group_file(path("cut.group")).has_value();
+    std::setlocale(LC_CTYPE, "C");
+
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(*text == start + "\xE4\xBA\x9C" + middle + "\n\xE8\xA1\xA8");
+    EXPECT_FALSE(cut_is_read);
+}
+
+#endif
+
 TEST_F(GroupFile, SaveStreamedInPiecesWritesTheWholeText)
 {
     // Pieces of every length, one of them longer than the save's write slice.

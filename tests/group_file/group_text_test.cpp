@@ -224,4 +224,58 @@ TEST_F(Cp1252Locale, PiecesCutInsideCharactersEncodeLikeTheWholeText)
     }
 }
 
+// The file is decoded as it is read, a slice at a time: wherever the slices are cut, inside a
+// character or between CR and LF, the text is the same as from the whole file at once.
+TEST(GroupTextDecoder, SlicesCutAnywhereDecodeLikeTheWholeFile)
+{
+    struct Case {
+        char const* locale;
+        std::string bytes;
+        std::string text;
+        bool ends_in_a_character_of_two_bytes_or_more;
+    };
+    Case const cases[] = {
+        { "C.UTF-8", "a\xC3\xA9\r\n\xE2\x82\xAC\rb\xF0\x9F\x94\xA5", "a\xC3\xA9\n\xE2\x82\xAC\nb\xF0\x9F\x94\xA5",
+            true },
+        { "en_US.CP1252", "caf\xE9\r\n\x80\rb", "caf\xC3\xA9\n\xE2\x82\xAC\nb", false },
+        // Two bytes a character: cuts land between a lead byte and its partner.
+        { "ja_JP.EUC-JP", "a\xB0\xA1\r\nb\xC9\xBD", "a\xE4\xBA\x9C\nb\xE8\xA1\xA8", true },
+    };
+    std::string missing;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.locale);
+        if (!std::setlocale(LC_CTYPE, c.locale)) {
+            missing += std::string(" ") + c.locale;
+            continue;
+        }
+        EXPECT_EQ(decode_group_text(c.bytes), c.text);
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            GroupTextDecoder decoder;
+            std::string text;
+            EXPECT_TRUE(decoder.decode(std::string_view(c.bytes).substr(0, cut), text));
+            EXPECT_TRUE(decoder.decode(std::string_view(c.bytes).substr(cut), text));
+            EXPECT_TRUE(decoder.finish(text));
+            EXPECT_EQ(text, c.text);
+        }
+        GroupTextDecoder byte_by_byte;
+        std::string text;
+        for (char byte : c.bytes)
+            EXPECT_TRUE(byte_by_byte.decode(std::string_view(&byte, 1), text));
+        EXPECT_TRUE(byte_by_byte.finish(text));
+        EXPECT_EQ(text, c.text);
+
+        // A file that ends inside a character is not read.
+        if (c.ends_in_a_character_of_two_bytes_or_more) {
+            GroupTextDecoder cut_short;
+            std::string partial;
+            bool const decoded = cut_short.decode(std::string_view(c.bytes).substr(0, c.bytes.size() - 1), partial);
+            EXPECT_FALSE(decoded && cut_short.finish(partial));
+        }
+    }
+    std::setlocale(LC_CTYPE, "C");
+    if (!missing.empty())
+        GTEST_SKIP() << "locales missing here (scripts/install-deps.sh generates them):" << missing;
+}
+
 #endif
