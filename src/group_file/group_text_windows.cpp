@@ -145,7 +145,7 @@ std::size_t CodePage::non_ascii_span_end(std::string_view bytes, std::size_t fro
 {
     std::size_t end = from;
     while (end < bytes.size() && end - from < span && (!ascii_passes || static_cast<unsigned char>(bytes[end]) >= 0x80))
-        end += lead[static_cast<unsigned char>(bytes[end])] ? 2 : 1;
+        end += lead[static_cast<unsigned char>(bytes[end])] ? std::size_t { 2 } : std::size_t { 1 };
     return std::min(end, bytes.size());
 }
 
