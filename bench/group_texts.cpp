@@ -6,7 +6,7 @@ namespace shatterwick::bench {
 
 namespace {
 
-void append_block(std::string& text, std::mt19937& random, std::string const& indent)
+void append_block(std::string& text, std::mt19937& random, std::string const& indent, std::string const& name)
 {
     std::uniform_int_distribution<int> line_count(4, 34);
     std::uniform_int_distribution<int> number(0, 99999);
@@ -15,6 +15,8 @@ void append_block(std::string& text, std::mt19937& random, std::string const& in
     std::string const inner = indent + "  ";
 
     text += indent + "Block\n" + indent + "{\n";
+    if (!name.empty())
+        text += inner + "Name = \"" + name + "\";\n";
     for (int i = 0; i < before; ++i)
         text += inner + "Property" + std::to_string(i) + " = " + std::to_string(number(random)) + ";\n";
     text += inner + "DamageThreshold = 1;\n" + inner + "DeleteAfterDeath = 1;\n";
@@ -31,18 +33,18 @@ void append_block(std::string& text, std::mt19937& random, std::string const& in
 
 } // namespace
 
-std::string realistic_group_text(std::size_t size)
+std::string realistic_group_text(std::size_t size, std::string const& name)
 {
     std::mt19937 random(2026);
     std::string text;
     text.reserve(size + 4096);
     while (text.size() < size) {
         if (random() % 2 == 0) {
-            append_block(text, random, "");
+            append_block(text, random, "", name);
         } else {
             text += "Group\n{\n";
-            append_block(text, random, "  ");
-            append_block(text, random, "  ");
+            append_block(text, random, "  ", name);
+            append_block(text, random, "  ", name);
             text += "}\n";
         }
     }

@@ -9,8 +9,9 @@
 namespace shatterwick::bench {
 
 // Blocks of 10 to 40 lines, top-level ones indented by 2 and nested ones by 4; one in four
-// already has its Damaged section.
-std::string realistic_group_text(std::size_t size);
+// already has its Damaged section. With a `name`, every block also has a line Name = "<name>";
+// (UTF-8), as files that name their parts in the user's language do.
+std::string realistic_group_text(std::size_t size, std::string const& name = {});
 
 // Thousands of keywords with no marker line anywhere.
 std::string keywords_without_markers(std::size_t size);

@@ -1,0 +1,144 @@
+// Times one whole Destroy on Windows (read, decode, rewrite, encode and the atomic save, as the
+// window's action runs it) against a plain atomic copy of the same sizes, in the active ANSI code
+// page. One measurement per process: Windows keeps only one high-water mark of a process's memory,
+// so each run's peak is its own. scripts/wine-bench.sh runs the rounds and prints the ratios.
+// Plain timing rather than Google Benchmark, which Debian does not package for MinGW.
+//
+// Usage: shatterwick_windows_bench prepare|destroy|copy FOLDER MEGABYTES
+//   prepare  writes FOLDER/bench-MEGABYTES.group in the code page, and the output's size beside it
+//   destroy  one Destroy of that file at level 100
+//   copy     reads the file whole and writes the output's number of bytes through QSaveFile
+// Prints: code_page=... megabytes=... step=... milliseconds=... peak_added_mib=... input_mib=...
+
+#include "group_file/destroy_group_file.h"
+#include "group_file/group_text.h"
+
+#include "group_texts.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr std::size_t mebibyte = std::size_t { 1 } << 20;
+
+struct Memory {
+    std::size_t now;
+    std::size_t peak;
+};
+
+Memory working_set()
+{
+    PROCESS_MEMORY_COUNTERS counters {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return { counters.WorkingSetSize, counters.PeakWorkingSetSize };
+}
+
+// A name in the user's language for every block, in characters the code page holds.
+std::string block_name(UINT code_page)
+{
+    switch (code_page) {
+    case 932:
+        return "\xE6\xA9\x8B\xE3\x81\xAE\xE6\xAE\x8B\xE9\xAA\xB8 \xE6\x9D\xB1"; // 橋の残骸 東
+    case 65001:
+        return "Br\xC3\xBC"
+               "cke \xD0\xBC\xD0\xBE\xD1\x81\xD1\x82 \xE6\xA9\x8B \xF0\x9F\x94\xA5"; // Brücke мост 橋 🔥
+    default:
+        return "Br\xC3\xBC"
+               "cke \xC3\xBC"
+               "ber den Flu\xC3\x9F \xE2\x80\x93 5 \xE2\x82\xAC"; // Brücke über den Fluß – 5 €
+    }
+}
+
+bool write_file(QString const& path, std::string const& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+        && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+}
+
+bool plain_atomic_copy(QString const& input, QString const& output, std::size_t output_size)
+{
+    QFile in(input);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray const bytes = in.readAll();
+    QSaveFile out(output);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    // The output's size in slices of the same length as the save's own.
+    QByteArray const slice(static_cast<qsizetype>(mebibyte), 'x');
+    for (std::size_t left = output_size; left > 0;) {
+        auto const size = static_cast<qint64>(std::min(left, mebibyte));
+        if (out.write(slice.constData(), size) != size)
+            return false;
+        left -= static_cast<std::size_t>(size);
+    }
+    return out.commit() && !bytes.isEmpty();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        return 2;
+    std::string const step = argv[1];
+    QString const folder = QString::fromLocal8Bit(argv[2]);
+    std::size_t const megabytes = std::strtoul(argv[3], nullptr, 10);
+    QString const input = folder + QString("/bench-%1.group").arg(megabytes);
+    QString const output = folder + QString("/bench-%1_destroyed.Group").arg(megabytes);
+    QString const output_size_file = folder + QString("/bench-%1.output-size").arg(megabytes);
+    UINT const code_page = GetACP();
+
+    if (step == "prepare") {
+        auto const bytes = shatterwick::encode_group_text(
+            shatterwick::bench::realistic_group_text(megabytes * mebibyte, block_name(code_page)));
+        if (!bytes || !write_file(input, *bytes))
+            return 1;
+        if (shatterwick::destroy_group_file(input, 100) != shatterwick::DestroyOutcome::created)
+            return 1;
+        auto const output_size = QFileInfo(output).size();
+        QFile::remove(output);
+        return write_file(output_size_file, std::to_string(output_size)) ? 0 : 1;
+    }
+
+    QFile size_file(output_size_file);
+    if (!size_file.open(QIODevice::ReadOnly))
+        return 1;
+    auto const output_size = static_cast<std::size_t>(size_file.readAll().toULongLong());
+    Memory const before = working_set();
+    auto const start = std::chrono::steady_clock::now();
+    bool ok = false;
+    if (step == "destroy")
+        ok = shatterwick::destroy_group_file(input, 100) == shatterwick::DestroyOutcome::created;
+    else if (step == "copy")
+        ok = plain_atomic_copy(input, output, output_size);
+    else
+        return 2;
+    auto const elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    Memory const after = working_set();
+    QFile::remove(output);
+    if (!ok)
+        return 1;
+    std::printf("code_page=%u megabytes=%zu step=%s milliseconds=%.0f peak_added_mib=%.1f input_mib=%.1f\n", code_page,
+        megabytes, step.c_str(), elapsed,
+        static_cast<double>(after.peak - std::min(after.peak, before.now)) / static_cast<double>(mebibyte),
+        static_cast<double>(QFileInfo(input).size()) / static_cast<double>(mebibyte));
+    return 0;
+}

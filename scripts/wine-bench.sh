@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The Windows benchmark, under Wine: a whole Destroy against a plain atomic copy of the same sizes,
+# at 64 MB and 200 MB of realistic text, in the ANSI code pages 1252, 65001 and 932. Each step runs
+# three times, each in a process of its own; the medians and their ratios are printed at the end.
+# Usage: scripts/wine-bench.sh [SIZE_MB...]   (default: 64 200)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis
+SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
+export SHATTERWICK_WINDOWS_QT
+cmake --preset windows-cross > /dev/null
+cmake --build --preset windows-cross -j2 --target shatterwick_windows_bench
+source scripts/lib/wine.sh
+
+bench=$PWD/build/windows-cross/bench
+exe=$bench/shatterwick_windows_bench.exe
+# Wine takes the ANSI code page from the locale; 65001 from the program's manifest, as Windows does.
+utf8_exe=$bench/shatterwick_windows_bench_utf8.exe
+cp "$exe" "$utf8_exe"
+cat > "$utf8_exe.manifest" <<'MANIFEST'
+<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<assembly manifestVersion="1.0" xmlns="urn:schemas-microsoft-com:asm.v1">
+  <application>
+    <windowsSettings>
+      <activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>
+    </windowsSettings>
+  </application>
+</assembly>
+MANIFEST
+
+export WINEPREFIX=$PWD/build/windows-cross/bench-prefix WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+wineboot --init < /dev/null > /dev/null 2>&1
+files=$(mktemp -d "$PWD/build/windows-cross/bench-files.XXXX")
+results=$files/results
+trap 'rm -rf "$files"; wineserver -k > /dev/null 2>&1 || true' EXIT
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(64 200)
+
+run() { # locale, program, step, size
+    LC_ALL=$1 "$wine64" "$2" "$3" "Z:$files" "$4" < /dev/null 2> /dev/null | tr -d '\r' | tee -a "$results"
+}
+for setting in "C.UTF-8 $exe" "C.UTF-8 $utf8_exe" "ja_JP.UTF-8 $exe"; do
+    read -r locale program <<< "$setting"
+    for size in "${sizes[@]}"; do
+        LC_ALL=$locale "$wine64" "$program" prepare "Z:$files" "$size" < /dev/null > /dev/null 2>&1 \
+            || { echo "preparing $size MB failed"; exit 1; }
+        for _ in 1 2 3; do
+            run "$locale" "$program" copy "$size"
+            run "$locale" "$program" destroy "$size"
+        done
+        rm -f "$files"/bench-*
+    done
+done
+
+echo
+echo "medians of 3 (time in ms, peak memory added in MiB):"
+awk '
+    { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+      key = v["code_page"] " " v["megabytes"]; keys[key] = 1; input[key] = v["input_mib"]
+      n = ++count[key, v["step"]]; ms[key, v["step"], n] = v["milliseconds"]; peak[key, v["step"], n] = v["peak_added_mib"] }
+    function median(a, key, step,   x, y, z, t) {
+        x = a[key, step, 1] + 0; y = a[key, step, 2] + 0; z = a[key, step, 3] + 0
+        if (x > y) { t = x; x = y; y = t } if (y > z) { t = y; y = z; z = t } if (x > y) { t = x; x = y; y = t }
+        return y }
+    END {
+        printf "%-10s %8s %10s %10s %7s %12s %12s\n", "code page", "MB", "copy", "destroy", "ratio", "peak MiB", "peak/input"
+        for (key in keys) {
+            split(key, k, " "); c = median(ms, key, "copy"); d = median(ms, key, "destroy"); p = median(peak, key, "destroy")
+            printf "%-10s %8s %10.0f %10.0f %7.2f %12.1f %12.2f\n", k[1], k[2], c, d, d / c, p, p / input[key] }
+    }' "$results" | sort -k1,1n -k2,2n
