@@ -125,10 +125,14 @@ CodePage::CodePage(UINT code_page_to_use, std::size_t span_limit)
         if ((code_point >= 0x80 && code_point <= 0x9F) || (code_point >= 0xD800 && code_point <= 0xDFFF))
             continue;
         append_utf8(code_point, utf8_of_byte[static_cast<std::size_t>(value)]);
-        byte_of_code_point.emplace_back(code_point, byte);
+        // The way back is the system's too: where two bytes decode to one character, it picks.
+        char encoded[2] {};
+        BOOL used_default = FALSE;
+        if (WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, decoded, 1, encoded, 2, nullptr, &used_default) == 1
+            && !used_default && encoded[0] == byte)
+            byte_of_code_point.emplace_back(code_point, byte);
     }
-    std::stable_sort(byte_of_code_point.begin(), byte_of_code_point.end(),
-        [](auto const& a, auto const& b) { return a.first < b.first; });
+    std::sort(byte_of_code_point.begin(), byte_of_code_point.end());
 }
 
 std::size_t CodePage::whole_prefix(std::string_view bytes) const
@@ -202,10 +206,11 @@ bool CodePage::encode(std::string_view text, std::string& bytes)
             break;
         std::size_t end = utf8_span_end(text, at, span);
         if (!ascii_passes) {
-            // Everything goes through the system; LF stays whole in every ANSI code page.
+            // Everything goes through the conversion, the line ends too.
             end = std::min(text.find('\n', at), text.size());
             if (end == at) {
-                bytes.append("\r\n");
+                if (!encode_span("\r\n", bytes))
+                    return false;
                 at = end + 1;
                 continue;
             }
@@ -280,8 +285,10 @@ public:
             if (!ok)
                 return false;
         }
+        // At most the last byte: a lead byte waiting for its partner.
         std::size_t const whole = conversion.whole_prefix(bytes);
-        cut_off.assign(bytes.substr(whole));
+        if (whole < bytes.size())
+            cut_off.push_back(bytes.back());
         return conversion.decode(bytes.substr(0, whole), text);
     }
 

@@ -204,8 +204,8 @@ TEST(CodePageConversion, SingleByteTablesAgreeWithTheSystem)
             if (!decoded || !expected)
                 continue;
             EXPECT_EQ(text, *expected) << "byte " << value;
-            if (value != '\r' && value != '\n')
-                defined += byte;
+            if (text != "\r" && text != "\n")
+                defined += byte; // Line ends come back as CR LF.
         }
         for (char32_t code_point = 0x80; code_point < 0x3000; ++code_point) {
             if (code_point <= 0x9F || (code_point >= 0xD800 && code_point <= 0xDFFF))
@@ -219,6 +219,8 @@ TEST(CodePageConversion, SingleByteTablesAgreeWithTheSystem)
                 EXPECT_EQ(bytes, *expected) << "U+" << std::hex << static_cast<unsigned>(code_point);
             }
         }
+        // Random texts; the ANSI code pages, one character a byte both ways, also come back whole.
+        bool const ansi = code_page == 874 || (code_page >= 1250 && code_page <= 1258);
         std::uniform_int_distribution<std::size_t> pick(0, defined.size() - 1);
         for (int round = 0; round < 20; ++round) {
             std::string bytes;
@@ -228,9 +230,16 @@ TEST(CodePageConversion, SingleByteTablesAgreeWithTheSystem)
             ASSERT_TRUE(conversion.decode(bytes, text));
             EXPECT_EQ(text, system_decode(bytes, code_page, true));
             std::string back;
-            ASSERT_TRUE(conversion.encode(text, back));
-            EXPECT_EQ(back, bytes);
+            EXPECT_EQ(conversion.encode(text, back), system_encode(text, code_page).has_value());
+            EXPECT_EQ(back, system_encode(text, code_page).value_or(back));
+            if (ansi) {
+                EXPECT_EQ(back, bytes);
+            }
         }
+        // Line ends in the code page's own bytes, CR LF.
+        std::string bytes;
+        EXPECT_TRUE(conversion.encode("x\ny", bytes));
+        EXPECT_EQ(bytes, system_encode("x\r\ny", code_page));
     }
 }
 
