@@ -4,22 +4,30 @@
 // so each run's peak is its own. scripts/wine-bench.sh runs the rounds and prints the ratios.
 // Plain timing rather than Google Benchmark, which Debian does not package for MinGW.
 //
-// Usage: shatterwick_windows_bench prepare|destroy|copy FOLDER MEGABYTES
+// Usage: shatterwick_windows_bench prepare|destroy|window|copy FOLDER MEGABYTES
 //   prepare  writes FOLDER/bench-MEGABYTES.group in the code page, and the output's size beside it
 //   destroy  one Destroy of that file at level 100
+//   window   the same through the window's panel: the file chosen through the file button and
+//            "Destroy!" pressed, with dialogs that answer at once; timed from the press to the Info box
 //   copy     reads the file whole and writes the output's number of bytes through QSaveFile
 // Prints: code_page=... megabytes=... step=... milliseconds=... peak_added_mib=... input_mib=...
 
 #include "group_file/destroy_group_file.h"
 #include "group_file/group_text.h"
+#include "ui/action_frame.h"
+#include "ui/main_application.h"
+#include "ui/platform_dialogs.h"
 
 #include "group_texts.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QString>
+#include <QtPlugin>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -31,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -92,7 +101,55 @@ bool plain_atomic_copy(QString const& input, QString const& output, std::size_t 
     return out.commit() && !bytes.isEmpty();
 }
 
+// Answers the panel's dialogs at once: the file dialog with the bench file, the boxes by noting
+// when and what they showed.
+class AnsweringDialogs final : public shatterwick::PlatformDialogs {
+public:
+    explicit AnsweringDialogs(QString file)
+        : chosen(std::move(file))
+    {
+    }
+
+    QString choose_file(QWidget*) override { return chosen; }
+    void show_error(QWidget*, QString const& text) override { shown(text); }
+    void show_info(QWidget*, QString const& text) override { shown(text); }
+
+    QString box_text;
+    std::chrono::steady_clock::time_point box_time;
+
+private:
+    void shown(QString const& text)
+    {
+        box_time = std::chrono::steady_clock::now();
+        box_text = text;
+    }
+
+    QString chosen;
+};
+
+// One Destroy through the panel, from the press of "Destroy!" to its box.
+bool destroy_through_the_window(QString const& input, char* program, Memory& before,
+    std::chrono::steady_clock::time_point& start, std::chrono::steady_clock::time_point& end)
+{
+    char platform_option[] = "-platform";
+    char platform[] = "offscreen";
+    char* arguments[] = { program, platform_option, platform, nullptr };
+    int count = 3;
+    QApplication application(count, arguments);
+    MainApplication window;
+    AnsweringDialogs dialogs(QString(input).replace('\\', '/'));
+    window.action_frame->use_dialogs(dialogs);
+    window.action_frame->set_filename->click();
+    before = working_set();
+    start = std::chrono::steady_clock::now();
+    window.action_frame->destruct_action->click();
+    end = dialogs.box_time;
+    return dialogs.box_text == "New file has been created!";
+}
+
 } // namespace
+
+Q_IMPORT_PLUGIN(QOffscreenIntegrationPlugin)
 
 int main(int argc, char** argv)
 {
@@ -122,16 +179,21 @@ int main(int argc, char** argv)
     if (!size_file.open(QIODevice::ReadOnly))
         return 1;
     auto const output_size = static_cast<std::size_t>(size_file.readAll().toULongLong());
-    Memory const before = working_set();
-    auto const start = std::chrono::steady_clock::now();
+    Memory before = working_set();
+    auto start = std::chrono::steady_clock::now();
+    auto end = start;
     bool ok = false;
     if (step == "destroy")
         ok = shatterwick::destroy_group_file(input, 100) == shatterwick::DestroyOutcome::created;
     else if (step == "copy")
         ok = plain_atomic_copy(input, output, output_size);
+    else if (step == "window")
+        ok = destroy_through_the_window(input, argv[0], before, start, end);
     else
         return 2;
-    auto const elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (step != "window")
+        end = std::chrono::steady_clock::now();
+    auto const elapsed = std::chrono::duration<double, std::milli>(end - start).count();
     Memory const after = working_set();
     QFile::remove(output);
     if (!ok)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows benchmark, under Wine: a whole Destroy against a plain atomic copy of the same sizes,
 # at 64 MB and 200 MB of realistic text, in the ANSI code pages 1252, 65001 and 932. Each step runs
-# three times, each in a process of its own; the medians and their ratios are printed at the end.
+# five times, each in a process of its own; the medians and their ratios are printed at the end.
 # Usage: scripts/wine-bench.sh [SIZE_MB...]   (default: 64 200)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,34 +39,40 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(64 200)
 
 run() { # locale, program, step, size
-    LC_ALL=$1 "$wine64" "$2" "$3" "Z:$files" "$4" < /dev/null 2> /dev/null | tr -d '\r' | tee -a "$results"
+    LC_ALL=$1 "$wine64" "$2" "$3" "Z:$files" "$4" < /dev/null 2> /dev/null | tr -d '\r' | grep '^code_page=' \
+        | tee -a "$results"
 }
 for setting in "C.UTF-8 $exe" "C.UTF-8 $utf8_exe" "ja_JP.UTF-8 $exe"; do
     read -r locale program <<< "$setting"
     for size in "${sizes[@]}"; do
         LC_ALL=$locale "$wine64" "$program" prepare "Z:$files" "$size" < /dev/null > /dev/null 2>&1 \
             || { echo "preparing $size MB failed"; exit 1; }
-        for _ in 1 2 3; do
+        for _ in 1 2 3 4 5; do
             run "$locale" "$program" copy "$size"
             run "$locale" "$program" destroy "$size"
+            run "$locale" "$program" window "$size"
         done
         rm -f "$files"/bench-*
     done
 done
 
 echo
-echo "medians of 3 (time in ms, peak memory added in MiB):"
+echo "medians of 5 (time in ms, peak memory added in MiB):"
 awk '
     { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       key = v["code_page"] " " v["megabytes"]; keys[key] = 1; input[key] = v["input_mib"]
       n = ++count[key, v["step"]]; ms[key, v["step"], n] = v["milliseconds"]; peak[key, v["step"], n] = v["peak_added_mib"] }
-    function median(a, key, step,   x, y, z, t) {
-        x = a[key, step, 1] + 0; y = a[key, step, 2] + 0; z = a[key, step, 3] + 0
-        if (x > y) { t = x; x = y; y = t } if (y > z) { t = y; y = z; z = t } if (x > y) { t = x; x = y; y = t }
-        return y }
+    function median(a, key, step,   n, i, j, t, x) {
+        n = count[key, step]
+        for (i = 1; i <= n; i++) x[i] = a[key, step, i] + 0
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && x[j - 1] > x[j]; j--) { t = x[j]; x[j] = x[j - 1]; x[j - 1] = t }
+        return n ? x[int((n + 1) / 2)] : 0 }
     END {
-        printf "%-10s %8s %10s %10s %7s %12s %12s\n", "code page", "MB", "copy", "destroy", "ratio", "peak MiB", "peak/input"
+        printf "%-9s %4s %7s %8s %6s %9s %6s %7s %6s %9s %6s\n", "code page", "MB", "copy", "destroy", "ratio",
+            "peak MiB", "/input", "window", "ratio", "peak MiB", "/input"
         for (key in keys) {
             split(key, k, " "); c = median(ms, key, "copy"); d = median(ms, key, "destroy"); p = median(peak, key, "destroy")
-            printf "%-10s %8s %10.0f %10.0f %7.2f %12.1f %12.2f\n", k[1], k[2], c, d, d / c, p, p / input[key] }
+            w = median(ms, key, "window"); q = median(peak, key, "window")
+            printf "%-9s %4s %7.0f %8.0f %6.2f %9.1f %6.2f %7.0f %6.2f %9.1f %6.2f\n", k[1], k[2], c, d, d / c, p,
+                p / input[key], w, w / c, q, q / input[key] }
     }' "$results" | sort -k1,1n -k2,2n
