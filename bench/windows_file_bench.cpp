@@ -50,6 +50,17 @@ struct Memory {
     std::size_t peak;
 };
 
+// User and kernel time of this process so far, in milliseconds.
+double processor_milliseconds()
+{
+    FILETIME created {}, exited {}, kernel {}, user {};
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto const ticks = [](FILETIME const& time) {
+        return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) / 10000.0;
+}
+
 Memory working_set()
 {
     PROCESS_MEMORY_COUNTERS counters {};
@@ -180,6 +191,7 @@ int main(int argc, char** argv)
         return 1;
     auto const output_size = static_cast<std::size_t>(size_file.readAll().toULongLong());
     Memory before = working_set();
+    double const processor_before = processor_milliseconds();
     auto start = std::chrono::steady_clock::now();
     auto end = start;
     bool ok = false;
@@ -194,12 +206,14 @@ int main(int argc, char** argv)
     if (step != "window")
         end = std::chrono::steady_clock::now();
     auto const elapsed = std::chrono::duration<double, std::milli>(end - start).count();
+    double const processor = processor_milliseconds() - processor_before;
     Memory const after = working_set();
     QFile::remove(output);
     if (!ok)
         return 1;
-    std::printf("code_page=%u megabytes=%zu step=%s milliseconds=%.0f peak_added_mib=%.1f input_mib=%.1f\n", code_page,
-        megabytes, step.c_str(), elapsed,
+    std::printf("code_page=%u megabytes=%zu step=%s milliseconds=%.0f processor_ms=%.0f peak_added_mib=%.1f "
+                "input_mib=%.1f\n",
+        code_page, megabytes, step.c_str(), elapsed, processor,
         static_cast<double>(after.peak - std::min(after.peak, before.now)) / static_cast<double>(mebibyte),
         static_cast<double>(QFileInfo(input).size()) / static_cast<double>(mebibyte));
     return 0;

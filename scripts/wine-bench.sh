@@ -39,6 +39,7 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(64 200)
 
 run() { # locale, program, step, size
+    sync # The last step's output goes to disk before this one starts, not during it.
     LC_ALL=$1 "$wine64" "$2" "$3" "Z:$files" "$4" < /dev/null 2> /dev/null | tr -d '\r' | grep '^code_page=' \
         | tee -a "$results"
 }

@@ -21,22 +21,37 @@ bool is_continuation_byte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// Compacts in place: the text only shrinks, so no second buffer is needed.
+// Compacts in place: the text only shrinks, so no second buffer is needed. Between line ends
+// eight bytes move at a time, in one pass: lines are short, and a call to the C runtime per
+// line costs more than the line (some runtimes' memchr is a plain byte loop).
 void to_lf_line_ends(std::string& text)
 {
     std::size_t read = text.find('\r');
     if (read == std::string::npos)
         return;
     std::size_t write = read;
-    while (read < text.size()) {
-        std::size_t const next_cr = std::min(text.find('\r', read), text.size());
-        std::memmove(text.data() + write, text.data() + read, next_cr - read);
-        write += next_cr - read;
-        if (next_cr == text.size())
+    char* const data = text.data();
+    std::size_t const size = text.size();
+    while (read < size) {
+        while (size - read >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + read, sizeof word);
+            std::uint64_t const cr_bytes_zeroed = word ^ 0x0D0D0D0D0D0D0D0Du;
+            if (((cr_bytes_zeroed - 0x0101010101010101u) & ~cr_bytes_zeroed & 0x8080808080808080u) != 0)
+                break;
+            std::memcpy(data + write, &word, sizeof word);
+            read += sizeof word;
+            write += sizeof word;
+        }
+        if (read == size)
             break;
-        text[write++] = '\n';
-        read = next_cr + 1;
-        if (read < text.size() && text[read] == '\n')
+        char const c = data[read++];
+        if (c != '\r') {
+            data[write++] = c;
+            continue;
+        }
+        data[write++] = '\n';
+        if (read < size && data[read] == '\n')
             ++read;
     }
     text.resize(write);

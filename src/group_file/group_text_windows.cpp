@@ -34,12 +34,38 @@ std::size_t ascii_run_end(std::string_view bytes, std::size_t from)
     return from;
 }
 
-// Every LF becomes CR LF.
+// Every LF becomes CR LF, written straight into room made once for the whole text. Eight bytes
+// go at a time while they hold no LF: a line is short, and the C runtime's memchr can be a plain
+// byte loop (Wine's is).
 void append_with_crlf(std::string_view text, std::string& bytes)
 {
-    for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1))
-        bytes.append(text.substr(0, lf)).append("\r\n");
-    bytes.append(text);
+    auto const line_ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::size_t const offset = bytes.size();
+    bytes.resize(offset + text.size() + line_ends);
+    char* out = bytes.data() + offset;
+    char const* in = text.data();
+    char const* const end = in + text.size();
+    auto copy_byte = [&] {
+        char const c = *in++;
+        if (c == '\n')
+            *out++ = '\r';
+        *out++ = c;
+    };
+    while (end - in >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, sizeof word);
+        std::uint64_t const lf_bytes_zeroed = word ^ 0x0A0A0A0A0A0A0A0Au;
+        if (((lf_bytes_zeroed - 0x0101010101010101u) & ~lf_bytes_zeroed & 0x8080808080808080u) != 0) {
+            for (int i = 0; i < 8; ++i)
+                copy_byte();
+            continue;
+        }
+        std::memcpy(out, &word, sizeof word);
+        out += sizeof word;
+        in += sizeof word;
+    }
+    while (in < end)
+        copy_byte();
 }
 
 void append_utf8(char32_t code_point, std::string& text)
@@ -299,16 +325,62 @@ private:
     std::string cut_off; // A lead byte whose partner comes with the next slice.
 };
 
+// The rewriting hands over the same Damaged section for every block of one indentation, over
+// and over, and a file's blocks come in a few indentations: the last few long pieces are kept
+// with their encoded forms, so that a piece equal to one of them is copied, not converted again.
+class RecentPieces {
+public:
+    bool append_if_known(std::string_view piece, std::string& bytes) const
+    {
+        if (!worth_keeping(piece))
+            return false;
+        for (auto const& known : pieces) {
+            if (known.text == piece) {
+                bytes.append(known.encoded);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void keep(std::string_view piece, std::string_view encoded)
+    {
+        if (!worth_keeping(piece))
+            return;
+        Known& slot = pieces[next];
+        next = (next + 1) % pieces.size();
+        slot.text.assign(piece);
+        slot.encoded.assign(encoded);
+    }
+
+private:
+    static bool worth_keeping(std::string_view piece) { return piece.size() >= 64 && piece.size() <= 65536; }
+
+    struct Known {
+        std::string text;
+        std::string encoded;
+    };
+    std::array<Known, 4> pieces;
+    std::size_t next { 0 };
+};
+
 // Code page 65001 needs no conversion, only the line ends.
 class Utf8Encoder final : public detail::SystemEncoder {
 public:
     bool encode(std::string_view whole_characters, std::string& bytes) override
     {
+        if (recent.append_if_known(whole_characters, bytes))
+            return true;
+        std::size_t const start = bytes.size();
         detail::append_with_crlf(whole_characters, bytes);
+        recent.keep(whole_characters, std::string_view(bytes).substr(start));
         return true;
     }
 
     bool finish(std::string&) override { return true; }
+
+private:
+    RecentPieces recent;
 };
 
 class CodePageEncoder final : public detail::SystemEncoder {
@@ -320,13 +392,20 @@ public:
 
     bool encode(std::string_view whole_characters, std::string& bytes) override
     {
-        return conversion.encode(whole_characters, bytes);
+        if (recent.append_if_known(whole_characters, bytes))
+            return true;
+        std::size_t const start = bytes.size();
+        if (!conversion.encode(whole_characters, bytes))
+            return false;
+        recent.keep(whole_characters, std::string_view(bytes).substr(start));
+        return true;
     }
 
     bool finish(std::string&) override { return true; }
 
 private:
     detail::CodePage conversion;
+    RecentPieces recent;
 };
 
 } // namespace

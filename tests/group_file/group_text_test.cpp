@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <optional>
+#include <random>
 #include <string>
 
 using namespace shatterwick;
@@ -98,6 +99,29 @@ TEST(GroupTextDecoding, TurnsEveryLineEndIntoOneLf)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(decode_group_text(std::string(c.bytes)), std::string(c.text));
+    }
+}
+
+// Line ends at every distance from one another, so that each falls at every place of the words
+// the conversion moves at once; the expected text comes from a plain byte-by-byte rule.
+TEST(GroupTextDecoding, LineEndsAtAnyDistanceBecomeOneLf)
+{
+    std::mt19937 random(13);
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes;
+        while (bytes.size() < 100) {
+            bytes.append(random() % 20, 'x');
+            constexpr char const* line_ends[] = { "\r\n", "\r", "\n" };
+            bytes += line_ends[random() % 3];
+        }
+        std::string expected;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            expected += bytes[i] == '\r' ? '\n' : bytes[i];
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        }
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(decode_group_text(bytes), expected);
     }
 }
 
