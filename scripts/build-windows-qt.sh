@@ -60,7 +60,7 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-echo "Qt for Windows: building Qt $qt_version into $prefix (about 15 minutes on two cores)" >&2
+echo "Qt for Windows: building Qt $qt_version into $prefix (about 40 minutes on two cores)" >&2
 work=$cache/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
