@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils imagemagick
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils imagemagick nsis
 SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
 export SHATTERWICK_WINDOWS_QT
 cmake --preset windows-cross
