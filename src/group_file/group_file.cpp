@@ -43,22 +43,10 @@ std::optional<std::string> read_and_decode(QFile& file)
     return text;
 }
 
-} // namespace
-
-std::optional<std::string> read_group_file(QString const& path)
+// UTF-8: read straight into the buffer that decoding checks and normalises in place. The size is
+// a first guess: a file that grows while it is read is read to its end all the same.
+std::optional<std::string> read_in_place(QFile& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    if (!decodes_in_place()) {
-        auto text = read_and_decode(file);
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            return std::nullopt;
-        return text;
-    }
-    // Read straight into the buffer that decoding checks and normalises in place. The size is a
-    // first guess: a file that grows while it is read is read to its end all the same.
     std::string bytes;
     std::size_t used = 0;
     bytes.resize(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) + 1);
@@ -73,10 +61,21 @@ std::optional<std::string> read_group_file(QString const& path)
         used += static_cast<std::size_t>(got);
     }
     bytes.resize(used);
+    return decode_group_text(std::move(bytes));
+}
+
+} // namespace
+
+std::optional<std::string> read_group_file(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    auto text = decodes_in_place() ? read_in_place(file) : read_and_decode(file);
     file.close();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return decode_group_text(std::move(bytes));
+    return text;
 }
 
 GroupFileSave::GroupFileSave(QString const& path, QString const& kept)

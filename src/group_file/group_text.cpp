@@ -1,6 +1,7 @@
 #include "group_file/group_text.h"
 
 #include "group_file/group_text_backend.h"
+#include "group_file/word_scan.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,14 +17,8 @@ bool in_range(unsigned char c, unsigned char low, unsigned char high)
     return c >= low && c <= high;
 }
 
-bool is_continuation_byte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// Compacts in place: the text only shrinks, so no second buffer is needed. Between line ends
-// eight bytes move at a time, in one pass: lines are short, and a call to the C runtime per
-// line costs more than the line (some runtimes' memchr is a plain byte loop).
+// Compacts in place, in one pass: the text only shrinks, so no second buffer is needed. Between
+// line ends eight bytes move at a time.
 void to_lf_line_ends(std::string& text)
 {
     std::size_t read = text.find('\r');
@@ -34,10 +29,8 @@ void to_lf_line_ends(std::string& text)
     std::size_t const size = text.size();
     while (read < size) {
         while (size - read >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, data + read, sizeof word);
-            std::uint64_t const cr_bytes_zeroed = word ^ 0x0D0D0D0D0D0D0D0Du;
-            if (((cr_bytes_zeroed - 0x0101010101010101u) & ~cr_bytes_zeroed & 0x8080808080808080u) != 0)
+            std::uint64_t const word = detail::word_at(data + read);
+            if (detail::word_holds(word, '\r'))
                 break;
             std::memcpy(data + write, &word, sizeof word);
             read += sizeof word;
@@ -84,7 +77,7 @@ enum class CutOffCharacter {
 CutOffCharacter complete_cut_off(std::string& cut_off, std::string_view& piece)
 {
     std::size_t taken = 0;
-    while (taken < 3 && taken < piece.size() && is_continuation_byte(piece[taken]))
+    while (taken < 3 && taken < piece.size() && detail::is_continuation_byte(piece[taken]))
         ++taken;
     cut_off.append(piece.substr(0, taken));
     piece.remove_prefix(taken);
@@ -97,17 +90,11 @@ CutOffCharacter complete_cut_off(std::string& cut_off, std::string_view& piece)
 
 bool is_valid_utf8(std::string_view bytes)
 {
-    auto const* p = reinterpret_cast<unsigned char const*>(bytes.data());
+    auto const* const start = reinterpret_cast<unsigned char const*>(bytes.data());
+    auto const* p = start;
     auto const* const end = p + bytes.size();
     while (p < end) {
-        // Plain ASCII, eight bytes at a time.
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (word & 0x8080808080808080u)
-                break;
-            p += 8;
-        }
+        p = start + detail::ascii_run_end(bytes, static_cast<std::size_t>(p - start));
         if (p == end)
             break;
         unsigned char const lead = *p;

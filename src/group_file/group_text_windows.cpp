@@ -3,6 +3,7 @@
 #include "group_file/code_page_conversion.h"
 #include "group_file/group_text.h"
 #include "group_file/group_text_backend.h"
+#include "group_file/word_scan.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,29 +15,8 @@ namespace detail {
 
 namespace {
 
-bool is_continuation_byte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The end of the run of bytes below 0x80 that starts at `from`, eight bytes at a time.
-std::size_t ascii_run_end(std::string_view bytes, std::size_t from)
-{
-    while (bytes.size() - from >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + from, sizeof word);
-        if (word & 0x8080808080808080u)
-            break;
-        from += 8;
-    }
-    while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) < 0x80)
-        ++from;
-    return from;
-}
-
-// Every LF becomes CR LF, written straight into room made once for the whole text. Eight bytes
-// go at a time while they hold no LF: a line is short, and the C runtime's memchr can be a plain
-// byte loop (Wine's is).
+// Every LF becomes CR LF, written straight into room made once for the whole text, eight bytes
+// at a time while they hold no LF.
 void append_with_crlf(std::string_view text, std::string& bytes)
 {
     auto const line_ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -52,10 +32,8 @@ void append_with_crlf(std::string_view text, std::string& bytes)
         *out++ = c;
     };
     while (end - in >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, in, sizeof word);
-        std::uint64_t const lf_bytes_zeroed = word ^ 0x0A0A0A0A0A0A0A0Au;
-        if (((lf_bytes_zeroed - 0x0101010101010101u) & ~lf_bytes_zeroed & 0x8080808080808080u) != 0) {
+        std::uint64_t const word = word_at(in);
+        if (word_holds(word, '\n')) {
             for (int i = 0; i < 8; ++i)
                 copy_byte();
             continue;

@@ -74,7 +74,6 @@ struct Scene {
     }
     ~Scene()
     {
-        holder.reset();
         mount.reset();
         if (immutable)
             set_immutable(output(), false);
@@ -91,9 +90,7 @@ struct Scene {
     QString folder;
     std::unique_ptr<ScratchMount> mount;
 #if defined(_WIN32)
-    std::unique_ptr<FileHolder> holder;
-#else
-    std::unique_ptr<int> holder; // Nothing holds files open on POSIX.
+    std::unique_ptr<FileHolder> holder; // Another program that holds the output open.
 #endif
     bool immutable { false };
 };
@@ -274,7 +271,9 @@ TEST_F(DestroyGroupFile, SaveFailuresKeepTheEarlierOutputAndLeaveNothingBehind)
         auto destroy = [&] { return static_cast<int>(destroy_group_file(scene.chosen(), 100, ids_5_and_17)); };
         int const outcome = c.unprivileged ? run_unprivileged(folder.path(), destroy) : destroy();
         EXPECT_EQ(outcome, static_cast<int>(DestroyOutcome::save_failed));
+#if defined(_WIN32)
         scene.holder.reset(); // The other program lets go, so that the output can be read.
+#endif
         if (QFileInfo(scene.output()).isFile()) {
             EXPECT_EQ(read_bytes(scene.output()), earlier);
         }
