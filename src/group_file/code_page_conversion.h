@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,7 @@ public:
 private:
     bool decode_span(std::string_view bytes, std::string& text);
     bool encode_span(std::string_view text, std::string& bytes);
+    std::optional<char> byte_of(char32_t code_point) const; // Single-byte code pages: the table's way back.
     std::size_t non_ascii_span_end(std::string_view bytes, std::size_t from) const;
 
     UINT code_page;

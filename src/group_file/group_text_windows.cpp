@@ -6,8 +6,11 @@
 #include "group_file/word_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 namespace shatterwick {
 
@@ -15,35 +18,69 @@ namespace detail {
 
 namespace {
 
-// Every LF becomes CR LF, written straight into room made once for the whole text, eight bytes
-// at a time while they hold no LF.
-void append_with_crlf(std::string_view text, std::string& bytes)
+// Appends `text` with every LF as CR LF, in room made once for all of it, eight bytes at a time.
+// Where `other` is given, a word that holds a byte of 0x80 or more goes byte by byte up to that
+// byte and `other` writes the character there: at most as many bytes as it reads, moving both
+// places on, or false if the character has no form, which ends the call with `bytes` as it was.
+template <typename Other> bool append_with_crlf(std::string_view text, std::string& bytes, Other other)
 {
-    auto const line_ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    constexpr bool stops_at_others = !std::is_same_v<Other, std::nullptr_t>;
     std::size_t const offset = bytes.size();
-    bytes.resize(offset + text.size() + line_ends);
+    bytes.resize(offset + text.size() + count_byte(text, '\n'));
     char* out = bytes.data() + offset;
     char const* in = text.data();
     char const* const end = in + text.size();
-    auto copy_byte = [&] {
-        char const c = *in++;
-        if (c == '\n')
-            *out++ = '\r';
-        *out++ = c;
-    };
-    while (end - in >= 8) {
-        std::uint64_t const word = word_at(in);
-        if (word_holds(word, '\n')) {
-            for (int i = 0; i < 8; ++i)
-                copy_byte();
-            continue;
+    auto const one = [&] {
+        if (*in == '\n') {
+            out[0] = '\r';
+            out[1] = '\n';
+            out += 2;
+            ++in;
+            return true;
         }
-        std::memcpy(out, &word, sizeof word);
-        out += sizeof word;
+        if constexpr (stops_at_others) {
+            if (static_cast<unsigned char>(*in) >= 0x80)
+                return other(in, end, out);
+        }
+        *out++ = *in++;
+        return true;
+    };
+    bool written = true;
+    // The room left is at least the input left and a CR for each of its LFs. A word goes out
+    // whole, and each LF in it moves the rest of it one byte on behind a CR: with sixteen bytes
+    // of input left, even a word of eight LFs has room. The input moves on a word at a time
+    // whatever the word holds, so that no word waits for the one before it.
+    while (written && end - in >= 16) {
+        std::uint64_t const word = word_at(in);
+        if constexpr (stops_at_others) {
+            if (std::uint64_t const others = word & 0x8080808080808080u) {
+                char const* const stop = in + first_marked(others);
+                while (written && in <= stop)
+                    written = one();
+                continue;
+            }
+        }
         in += sizeof word;
+        std::memcpy(out, &word, sizeof word);
+        std::size_t moved = 0;
+        for (std::uint64_t feeds = bytes_equal_to(word, '\n'); feeds != 0; feeds &= feeds - 1) {
+            std::size_t const at = first_marked(feeds);
+            std::uint64_t const rest = word >> (8 * at);
+            out[at + moved] = '\r';
+            std::memcpy(out + at + moved + 1, &rest, sizeof rest);
+            ++moved;
+        }
+        out += sizeof word + moved;
     }
-    while (in < end)
-        copy_byte();
+    while (written && in < end)
+        written = one();
+    bytes.resize(written ? static_cast<std::size_t>(out - bytes.data()) : offset);
+    return written;
+}
+
+void append_with_crlf(std::string_view text, std::string& bytes)
+{
+    (void)append_with_crlf(text, bytes, nullptr);
 }
 
 void append_utf8(char32_t code_point, std::string& text)
@@ -202,6 +239,18 @@ bool CodePage::decode_span(std::string_view bytes, std::string& text)
 
 bool CodePage::encode(std::string_view text, std::string& bytes)
 {
+    if (single_byte && ascii_passes) {
+        // One pass: every character takes one byte, never more than its UTF-8 form.
+        return append_with_crlf(text, bytes, [this](char const*& in, char const* end, char*& out) {
+            auto const [code_point, length] = next_code_point(std::string_view(in, static_cast<std::size_t>(end - in)));
+            auto const byte = length == 0 ? std::nullopt : byte_of(code_point);
+            if (!byte)
+                return false;
+            *out++ = *byte;
+            in += length;
+            return true;
+        });
+    }
     for (std::size_t at = 0; at < text.size();) {
         std::size_t const ascii_end = ascii_passes ? ascii_run_end(text, at) : at;
         append_with_crlf(text.substr(at, ascii_end - at), bytes);
@@ -226,18 +275,24 @@ bool CodePage::encode(std::string_view text, std::string& bytes)
     return true;
 }
 
+std::optional<char> CodePage::byte_of(char32_t code_point) const
+{
+    auto const found = std::lower_bound(byte_of_code_point.begin(), byte_of_code_point.end(), code_point,
+        [](auto const& entry, char32_t wanted) { return entry.first < wanted; });
+    if (found == byte_of_code_point.end() || found->first != code_point)
+        return std::nullopt;
+    return found->second;
+}
+
 bool CodePage::encode_span(std::string_view text, std::string& bytes)
 {
     if (single_byte) {
         while (!text.empty()) {
             auto const [code_point, length] = next_code_point(text);
-            if (length == 0)
+            auto const byte = length == 0 ? std::nullopt : byte_of(code_point);
+            if (!byte)
                 return false;
-            auto const found = std::lower_bound(byte_of_code_point.begin(), byte_of_code_point.end(), code_point,
-                [](auto const& entry, char32_t wanted) { return entry.first < wanted; });
-            if (found == byte_of_code_point.end() || found->first != code_point)
-                return false;
-            bytes += found->second;
+            bytes += *byte;
             text.remove_prefix(length);
         }
         return true;
@@ -304,17 +359,20 @@ private:
 };
 
 // The rewriting hands over the same Damaged section for every block of one indentation, over
-// and over, and a file's blocks come in a few indentations: the last few long pieces are kept
-// with their encoded forms, so that a piece equal to one of them is copied, not converted again.
+// and over, and a file's blocks come in a few indentations: a few long pieces are kept with their
+// encoded forms, so that a piece equal to one of them is copied, not converted again. Only a piece
+// seen once before is kept: the text between the sections never comes twice, and keeping each of
+// those pieces would push the sections out.
 class RecentPieces {
 public:
-    bool append_if_known(std::string_view piece, std::string& bytes) const
+    bool append_if_known(std::string_view piece, std::string& bytes)
     {
         if (!worth_keeping(piece))
             return false;
-        for (auto const& known : pieces) {
+        for (auto& known : kept) {
             if (known.text == piece) {
                 bytes.append(known.encoded);
+                known.last_use = ++uses;
                 return true;
             }
         }
@@ -325,21 +383,43 @@ public:
     {
         if (!worth_keeping(piece))
             return;
-        Known& slot = pieces[next];
-        next = (next + 1) % pieces.size();
+        Sighting const sighting = sighting_of(piece);
+        if (std::find(sightings.begin(), sightings.end(), sighting) == sightings.end()) {
+            sightings[next_sighting] = sighting;
+            next_sighting = (next_sighting + 1) % sightings.size();
+            return;
+        }
+        Known& slot = *std::min_element(
+            kept.begin(), kept.end(), [](Known const& a, Known const& b) { return a.last_use < b.last_use; });
         slot.text.assign(piece);
         slot.encoded.assign(encoded);
+        slot.last_use = ++uses;
     }
 
 private:
     static bool worth_keeping(std::string_view piece) { return piece.size() >= 64 && piece.size() <= 65536; }
 
+    // Enough of a piece to tell that it may have come before: its length and its two ends.
+    struct Sighting {
+        std::size_t size { 0 };
+        std::uint64_t head { 0 };
+        std::uint64_t tail { 0 };
+        bool operator==(Sighting const&) const = default;
+    };
+    static Sighting sighting_of(std::string_view piece)
+    {
+        return { piece.size(), detail::word_at(piece.data()), detail::word_at(piece.data() + piece.size() - 8) };
+    }
+
     struct Known {
         std::string text;
         std::string encoded;
+        std::uint64_t last_use { 0 };
     };
-    std::array<Known, 4> pieces;
-    std::size_t next { 0 };
+    std::array<Known, 8> kept;
+    std::uint64_t uses { 0 };
+    std::array<Sighting, 16> sightings;
+    std::size_t next_sighting { 0 };
 };
 
 // Code page 65001 needs no conversion, only the line ends.

@@ -2,13 +2,18 @@
 
 // Tests on text eight bytes at a time, for the loops of the conversions: group text is mostly
 // ASCII in short lines, where a call to the C runtime per line (some runtimes' memchr is a plain
-// byte loop) costs more than the line. Private to group_file.
+// byte loop) costs more than the line, and a byte loop up to each line end costs more than the
+// line's words. Private to group_file.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 namespace shatterwick::detail {
+
+// The byte places below read the first byte of a word as its lowest.
+static_assert(std::endian::native == std::endian::little);
 
 inline bool is_continuation_byte(char c)
 {
@@ -23,11 +28,33 @@ inline std::uint64_t word_at(char const* at)
     return word;
 }
 
-// True if one of the word's bytes is `byte`.
-inline bool word_holds(std::uint64_t word, char byte)
+// The high bit of every byte of the word that is `byte`, and no other bit: no carry runs from one
+// byte into the next, so a byte beside a match is never marked with it.
+inline std::uint64_t bytes_equal_to(std::uint64_t word, char byte)
 {
-    std::uint64_t const matches_zeroed = word ^ (0x0101010101010101u * static_cast<unsigned char>(byte));
-    return ((matches_zeroed - 0x0101010101010101u) & ~matches_zeroed & 0x8080808080808080u) != 0;
+    constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7Fu;
+    std::uint64_t const zero_where_equal = word ^ (0x0101010101010101u * static_cast<unsigned char>(byte));
+    return ~(((zero_where_equal & low_bits) + low_bits) | zero_where_equal | low_bits);
+}
+
+// The place in its word of the first byte a mask of bytes_equal_to marks; 8 if it marks none.
+inline std::size_t first_marked(std::uint64_t marks)
+{
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+}
+
+// How many times `byte` stands in `text`.
+inline std::size_t count_byte(std::string_view text, char byte)
+{
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (; text.size() - at >= 8; at += 8)
+        // One bit a match, each in its own byte: the multiplication sums the bytes into the top one.
+        count += static_cast<std::size_t>(
+            ((bytes_equal_to(word_at(text.data() + at), byte) >> 7) * 0x0101010101010101u) >> 56);
+    for (; at < text.size(); ++at)
+        count += text[at] == byte ? 1u : 0u;
+    return count;
 }
 
 // The end of the run of bytes below 0x80 that starts at `from`.

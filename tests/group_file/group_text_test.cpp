@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace shatterwick;
 using namespace std::string_literals;
@@ -14,9 +15,12 @@ namespace {
 
 #if defined(_WIN32)
 constexpr std::string_view line_end = "\r\n";
+constexpr std::string_view e_acute_in_file = "\xE9"; // The tests run in code page 1252.
 #else
 constexpr std::string_view line_end = "\n";
+constexpr std::string_view e_acute_in_file = "\xC3\xA9"; // The tests run in the C locale, as UTF-8.
 #endif
+constexpr std::string_view e_acute = "\xC3\xA9";
 
 // The text as a file of this platform holds it.
 std::string with_platform_line_ends(std::string_view text)
@@ -140,6 +144,58 @@ TEST(GroupTextEncoding, RoundTripKeepsEveryByteButLineEnds)
     EXPECT_EQ(encode_group_text(*text),
         with_platform_line_ends("\xEF\xBB\xBF"
                                 "Block\n{\n  \xC3\xA9\t\0\n}"s));
+}
+
+// Lines of every length, some with a character that is not ASCII, so that line ends and such
+// characters fall at every place of the words the conversion moves at once; handed over whole
+// and in pieces cut anywhere, some of them long pieces that come again and again, as the
+// sections do. The expected bytes come from a plain character-by-character rule.
+TEST(GroupTextEncoding, LineEndsAtAnyDistanceBecomePlatformLineEnds)
+{
+    std::mt19937 random(31);
+    // Two of them of one length and with the same start.
+    std::vector<std::string> const repeated = { "  Damaged\n  {\n" + std::string(60, 'r') + "\n  }\n",
+        "  Damaged\n  {\n" + std::string(60, 's') + "\n  }\n", std::string(70, 'q') + std::string(e_acute) + "\n" };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> pieces;
+        std::string text;
+        std::string expected;
+        while (text.size() < 300) {
+            std::string piece;
+            if (random() % 4 == 0) {
+                piece = repeated[random() % repeated.size()];
+            } else {
+                for (int line = 0; line < 3; ++line) {
+                    for (auto i = random() % 20; i > 0; --i)
+                        piece += random() % 6 == 0 ? std::string(e_acute) : std::string(1, 'x');
+                    piece += '\n';
+                }
+            }
+            pieces.push_back(piece);
+            text += piece;
+        }
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (text.compare(at, e_acute.size(), e_acute) == 0) {
+                expected += e_acute_in_file;
+                at += e_acute.size() - 1;
+            } else {
+                expected += text[at] == '\n' ? std::string(line_end) : std::string(1, text[at]);
+            }
+        }
+        SCOPED_TRACE(text);
+        EXPECT_EQ(encode_group_text(text), expected);
+
+        GroupTextEncoder encoder;
+        std::string bytes;
+        for (auto const& piece : pieces) {
+            // Now and then a piece is cut in two, inside a character or not.
+            std::size_t const cut = random() % 3 == 0 ? random() % (piece.size() + 1) : piece.size();
+            EXPECT_TRUE(encoder.encode(std::string_view(piece).substr(0, cut), bytes));
+            EXPECT_TRUE(encoder.encode(std::string_view(piece).substr(cut), bytes));
+        }
+        EXPECT_TRUE(encoder.finish(bytes));
+        EXPECT_EQ(bytes, expected);
+    }
 }
 
 #if !defined(_WIN32)
