@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,7 @@ public:
     [[nodiscard]] bool passes_ascii() const { return ascii_passes; }
 
 private:
+    bool decode_by_table(std::string_view bytes, std::string& text) const;
     bool decode_span(std::string_view bytes, std::string& text);
     bool encode_span(std::string_view text, std::string& bytes);
     std::optional<char> byte_of(char32_t code_point) const; // Single-byte code pages: the table's way back.
@@ -53,10 +55,17 @@ private:
     bool single_byte { false };
     bool ascii_passes { false }; // Every byte below 0x80 is that ASCII character, alone.
     std::array<bool, 256> lead {}; // The bytes that open a two-byte character.
-    // Single-byte code pages: each byte's UTF-8 form, empty where the byte is undefined, and
-    // the way back, sorted by code point.
-    std::array<std::string, 256> utf8_of_byte;
+    // Single-byte code pages: each byte's UTF-8 form, of length 0 where the byte is undefined,
+    // and the way back, sorted by code point, with the characters of two UTF-8 bytes (where
+    // nearly all of a code page's letters are) also found at once by their code point.
+    struct Utf8Form {
+        std::array<char, 3> bytes {};
+        std::size_t length { 0 };
+    };
+    std::array<Utf8Form, 256> utf8_of_byte;
     std::vector<std::pair<char32_t, char>> byte_of_code_point;
+    static constexpr char32_t two_byte_forms_end = 0x800;
+    std::array<std::int16_t, two_byte_forms_end> byte_of_two_byte_form; // -1 where there is none.
     std::wstring wide; // Kept from span to span.
 };
 

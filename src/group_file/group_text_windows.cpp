@@ -54,9 +54,12 @@ template <typename Other> bool append_with_crlf(std::string_view text, std::stri
         std::uint64_t const word = word_at(in);
         if constexpr (stops_at_others) {
             if (std::uint64_t const others = word & 0x8080808080808080u) {
-                char const* const stop = in + first_marked(others);
-                while (written && in <= stop)
-                    written = one();
+                // Up to the first LF or other byte the word is plain ASCII.
+                std::size_t const before = first_marked(others | bytes_equal_to(word, '\n'));
+                std::memcpy(out, &word, sizeof word);
+                in += before;
+                out += before;
+                written = one();
                 continue;
             }
         }
@@ -104,6 +107,9 @@ std::pair<char32_t, std::size_t> next_code_point(std::string_view text)
     auto const lead = static_cast<unsigned char>(text[0]);
     if (lead < 0x80)
         return { lead, 1 };
+    // Two bytes, most letters: valid with any continuation byte behind a lead of C2 to DF.
+    if (lead >= 0xC2 && lead <= 0xDF && text.size() >= 2 && is_continuation_byte(text[1]))
+        return { static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(text[1]) & 0x3F)), 2 };
     std::size_t const length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
     if (length == 0 || text.size() < length || !is_valid_utf8(text.substr(0, length)))
         return { 0, 0 };
@@ -165,7 +171,11 @@ CodePage::CodePage(UINT code_page_to_use, std::size_t span_limit)
         auto const code_point = static_cast<char32_t>(decoded[0]);
         if ((code_point >= 0x80 && code_point <= 0x9F) || (code_point >= 0xD800 && code_point <= 0xDFFF))
             continue;
-        append_utf8(code_point, utf8_of_byte[static_cast<std::size_t>(value)]);
+        std::string form;
+        append_utf8(code_point, form);
+        Utf8Form& table_form = utf8_of_byte[static_cast<std::size_t>(value)];
+        std::copy(form.begin(), form.end(), table_form.bytes.begin());
+        table_form.length = form.size();
         // The way back is the system's too: where two bytes decode to one character, it picks.
         char encoded[2] {};
         BOOL used_default = FALSE;
@@ -174,6 +184,10 @@ CodePage::CodePage(UINT code_page_to_use, std::size_t span_limit)
             byte_of_code_point.emplace_back(code_point, byte);
     }
     std::sort(byte_of_code_point.begin(), byte_of_code_point.end());
+    byte_of_two_byte_form.fill(-1);
+    for (auto const& [code_point, byte] : byte_of_code_point)
+        if (code_point < two_byte_forms_end)
+            byte_of_two_byte_form[code_point] = static_cast<unsigned char>(byte);
 }
 
 std::size_t CodePage::whole_prefix(std::string_view bytes) const
@@ -196,6 +210,8 @@ std::size_t CodePage::non_ascii_span_end(std::string_view bytes, std::size_t fro
 
 bool CodePage::decode(std::string_view bytes, std::string& text)
 {
+    if (single_byte && ascii_passes)
+        return decode_by_table(bytes, text);
     for (std::size_t at = 0; at < bytes.size();) {
         std::size_t const ascii_end = ascii_passes ? ascii_run_end(bytes, at) : at;
         text.append(bytes.substr(at, ascii_end - at));
@@ -210,14 +226,50 @@ bool CodePage::decode(std::string_view bytes, std::string& text)
     return true;
 }
 
+// One pass, in room made once, eight bytes at a time up to each byte that is not ASCII.
+bool CodePage::decode_by_table(std::string_view bytes, std::string& text) const
+{
+    std::size_t const offset = text.size();
+    // No byte's UTF-8 form is longer than three bytes.
+    text.resize(offset + bytes.size() + 2 * count_non_ascii(bytes));
+    char* out = text.data() + offset;
+    char const* in = bytes.data();
+    char const* const end = in + bytes.size();
+    auto const one = [&] {
+        if (static_cast<unsigned char>(*in) < 0x80) {
+            *out++ = *in++;
+            return true;
+        }
+        Utf8Form const& form = utf8_of_byte[static_cast<unsigned char>(*in++)];
+        std::memcpy(out, form.bytes.data(), form.bytes.size());
+        out += form.length;
+        return form.length != 0;
+    };
+    bool decoded = true;
+    while (decoded && end - in >= 8) {
+        std::uint64_t const word = word_at(in);
+        std::uint64_t const others = word & 0x8080808080808080u;
+        std::memcpy(out, &word, sizeof word);
+        std::size_t const before = first_marked(others);
+        in += before;
+        out += before;
+        if (others != 0)
+            decoded = one();
+    }
+    while (decoded && in < end)
+        decoded = one();
+    text.resize(decoded ? static_cast<std::size_t>(out - text.data()) : offset);
+    return decoded;
+}
+
 bool CodePage::decode_span(std::string_view bytes, std::string& text)
 {
     if (single_byte) {
         for (char byte : bytes) {
-            std::string const& form = utf8_of_byte[static_cast<unsigned char>(byte)];
-            if (form.empty())
+            Utf8Form const& form = utf8_of_byte[static_cast<unsigned char>(byte)];
+            if (form.length == 0)
                 return false;
-            text.append(form);
+            text.append(form.bytes.data(), form.length);
         }
         return true;
     }
@@ -277,6 +329,10 @@ bool CodePage::encode(std::string_view text, std::string& bytes)
 
 std::optional<char> CodePage::byte_of(char32_t code_point) const
 {
+    if (code_point < two_byte_forms_end) {
+        std::int16_t const byte = byte_of_two_byte_form[code_point];
+        return byte < 0 ? std::nullopt : std::optional<char>(static_cast<char>(byte));
+    }
     auto const found = std::lower_bound(byte_of_code_point.begin(), byte_of_code_point.end(), code_point,
         [](auto const& entry, char32_t wanted) { return entry.first < wanted; });
     if (found == byte_of_code_point.end() || found->first != code_point)

@@ -57,6 +57,19 @@ inline std::size_t count_byte(std::string_view text, char byte)
     return count;
 }
 
+// How many bytes of `text` are 0x80 or more.
+inline std::size_t count_non_ascii(std::string_view text)
+{
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (; text.size() - at >= 8; at += 8)
+        count += static_cast<std::size_t>(
+            (((word_at(text.data() + at) >> 7) & 0x0101010101010101u) * 0x0101010101010101u) >> 56);
+    for (; at < text.size(); ++at)
+        count += static_cast<unsigned char>(text[at]) >= 0x80 ? 1u : 0u;
+    return count;
+}
+
 // The end of the run of bytes below 0x80 that starts at `from`.
 inline std::size_t ascii_run_end(std::string_view bytes, std::size_t from)
 {

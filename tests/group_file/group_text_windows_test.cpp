@@ -33,6 +33,9 @@ TEST(Cp1252, RefusesTheFiveUndefinedBytesOnly)
         bool const undefined = value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D;
         SCOPED_TRACE(value);
         EXPECT_EQ(decode_group_text("Block\n"s + static_cast<char>(value)).has_value(), !undefined);
+        // Also amid longer text, where eight bytes are taken at a time.
+        EXPECT_EQ(decode_group_text("Block\n{\n  Name = \""s + static_cast<char>(value) + "\";\n}\n").has_value(),
+            !undefined);
     }
     EXPECT_EQ(decode_group_text("\x80"), "\xE2\x82\xAC"); // The euro sign.
     EXPECT_EQ(decode_group_text("caf\xE9"), "caf\xC3\xA9");
