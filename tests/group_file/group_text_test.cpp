@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <clocale>
 #include <optional>
 #include <random>
@@ -15,7 +19,8 @@ namespace {
 
 #if defined(_WIN32)
 constexpr std::string_view line_end = "\r\n";
-constexpr std::string_view e_acute_in_file = "\xE9"; // The tests run in code page 1252.
+// The tests run in code page 1252, and again in 65001 (the build says which).
+std::string_view const e_acute_in_file = SHATTERWICK_TEST_CODE_PAGE == CP_UTF8 ? "\xC3\xA9" : "\xE9";
 #else
 constexpr std::string_view line_end = "\n";
 constexpr std::string_view e_acute_in_file = "\xC3\xA9"; // The tests run in the C locale, as UTF-8.
@@ -32,6 +37,13 @@ std::string with_platform_line_ends(std::string_view text)
 }
 
 } // namespace
+
+#if defined(_WIN32)
+TEST(GroupTextSetUp, RunsInTheCodePageTheBuildNames)
+{
+    EXPECT_EQ(GetACP(), static_cast<UINT>(SHATTERWICK_TEST_CODE_PAGE));
+}
+#endif
 
 TEST(Utf8Validity, AcceptsWellFormedText)
 {
