@@ -43,24 +43,23 @@ std::optional<std::string> read_and_decode(QFile& file)
     return text;
 }
 
-// UTF-8: read straight into the buffer that decoding checks and normalises in place. The size is
-// a first guess: a file that grows while it is read is read to its end all the same.
+// UTF-8: the file's bytes go into the buffer that decoding checks and normalises in place. They
+// come a slice at a time through a small buffer that stays in the cache: a read straight into
+// the big one costs more than the copy, and making its room would first fill it with zeros.
+// The size is a first guess: a file that grows while it is read is read to its end all the same.
 std::optional<std::string> read_in_place(QFile& file)
 {
     std::string bytes;
-    std::size_t used = 0;
-    bytes.resize(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) + 1);
+    bytes.reserve(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
+    std::string slice(read_slice, '\0');
     while (true) {
-        if (used == bytes.size())
-            bytes.resize(2 * bytes.size());
-        qint64 const got = file.read(bytes.data() + used, static_cast<qint64>(bytes.size() - used));
+        qint64 const got = file.read(slice.data(), static_cast<qint64>(slice.size()));
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             break;
-        used += static_cast<std::size_t>(got);
+        bytes.append(slice.data(), static_cast<std::size_t>(got));
     }
-    bytes.resize(used);
     return decode_group_text(std::move(bytes));
 }
 
