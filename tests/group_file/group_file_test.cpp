@@ -15,6 +15,8 @@
 #endif
 
 #include <clocale>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -183,6 +185,26 @@ TEST_F(GroupFile, TextTheSystemEncodingCannotHoldIsNotSaved)
 }
 
 #if !defined(_WIN32)
+
+// In UTF-8 (the C locale of the tests) the file comes a megabyte at a time into the buffer that is
+// checked in place: a character stands across the first cut, CR LF across the second. A file
+// whose size the system gives as 0 is read to its end all the same.
+TEST_F(GroupFile, ReadTakesAUtf8FileWholeWhateverItsSlicesAndItsGivenSize)
+{
+    std::size_t const slice = std::size_t { 1 } << 20;
+    std::string const start(slice - 1, 'x');
+    std::string const middle(slice - 2, 'y');
+    write_bytes(path("utf8.group"), start + "\xC3\xA9" + middle + "\r\nend");
+    auto const text = read_group_file(path("utf8.group"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(*text == start + "\xC3\xA9" + middle + "\nend");
+
+    ASSERT_EQ(QFileInfo("/proc/version").size(), 0);
+    std::ifstream version_file("/proc/version", std::ios::binary);
+    std::string const version { std::istreambuf_iterator<char>(version_file), std::istreambuf_iterator<char>() };
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(read_group_file("/proc/version"), version);
+}
 
 // Outside UTF-8 the file is decoded a megabyte at a time as it is read; a character of two bytes
 // stands across the first cut here, and CR LF across the second.
