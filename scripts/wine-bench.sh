@@ -62,18 +62,20 @@ echo "medians of 5 (time in ms, peak memory added in MiB):"
 awk '
     { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       key = v["code_page"] " " v["megabytes"]; keys[key] = 1; input[key] = v["input_mib"]
-      n = ++count[key, v["step"]]; ms[key, v["step"], n] = v["milliseconds"]; peak[key, v["step"], n] = v["peak_added_mib"] }
+      n = ++count[key, v["step"]]; ms[key, v["step"], n] = v["milliseconds"]; peak[key, v["step"], n] = v["peak_added_mib"]
+      cpu[key, v["step"], n] = v["processor_ms"] }
     function median(a, key, step,   n, i, j, t, x) {
         n = count[key, step]
         for (i = 1; i <= n; i++) x[i] = a[key, step, i] + 0
         for (i = 2; i <= n; i++) for (j = i; j > 1 && x[j - 1] > x[j]; j--) { t = x[j]; x[j] = x[j - 1]; x[j - 1] = t }
         return n ? x[int((n + 1) / 2)] : 0 }
     END {
-        printf "%-9s %4s %7s %8s %6s %9s %6s %7s %6s %9s %6s\n", "code page", "MB", "copy", "destroy", "ratio",
-            "peak MiB", "/input", "window", "ratio", "peak MiB", "/input"
+        printf "%-9s %4s %7s %8s %6s %9s %6s %7s %6s %9s %6s %10s\n", "code page", "MB", "copy", "destroy", "ratio",
+            "peak MiB", "/input", "window", "ratio", "peak MiB", "/input", "cpu ratio"
         for (key in keys) {
             split(key, k, " "); c = median(ms, key, "copy"); d = median(ms, key, "destroy"); p = median(peak, key, "destroy")
             w = median(ms, key, "window"); q = median(peak, key, "window")
-            printf "%-9s %4s %7.0f %8.0f %6.2f %9.1f %6.2f %7.0f %6.2f %9.1f %6.2f\n", k[1], k[2], c, d, d / c, p,
-                p / input[key], w, w / c, q, q / input[key] }
+            r = median(cpu, key, "destroy") / median(cpu, key, "copy")
+            printf "%-9s %4s %7.0f %8.0f %6.2f %9.1f %6.2f %7.0f %6.2f %9.1f %6.2f %10.2f\n", k[1], k[2], c, d, d / c, p,
+                p / input[key], w, w / c, q, q / input[key], r }
     }' "$results" | sort -k1,1n -k2,2n
