@@ -40,8 +40,10 @@ sizes=("$@")
 
 run() { # locale, program, step, size
     sync # The last step's output goes to disk before this one starts, not during it.
-    LC_ALL=$1 "$wine64" "$2" "$3" "Z:$files" "$4" < /dev/null 2> /dev/null | tr -d '\r' | grep '^code_page=' \
-        | tee -a "$results"
+    local line
+    line=$(LC_ALL=$1 "$wine64" "$2" "$3" "Z:$files" "$4" < /dev/null 2> /dev/null | tr -d '\r' | grep '^code_page=') \
+        || { echo "the $3 step failed at $4 MB (locale $1, ${2##*/})" >&2; exit 1; }
+    echo "$line" | tee -a "$results"
 }
 for setting in "C.UTF-8 $exe" "C.UTF-8 $utf8_exe" "ja_JP.UTF-8 $exe"; do
     read -r locale program <<< "$setting"
