@@ -13,53 +13,60 @@ namespace {
 constexpr std::size_t write_slice = std::size_t { 1 } << 20;
 constexpr std::size_t read_slice = write_slice;
 
+// Reads the file to its end a slice at a time through one small buffer that stays in the cache
+// (a read straight into a big buffer costs more than the copy), handing each slice to `take`;
+// false if reading fails or `take` refuses a slice.
+template <typename Take> bool read_slices(QFile& file, Take take)
+{
+    std::string slice(read_slice, '\0');
+    while (true) {
+        qint64 const got = file.read(slice.data(), static_cast<qint64>(slice.size()));
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!take(std::string_view(slice).substr(0, static_cast<std::size_t>(got))))
+            return false;
+    }
+}
+
 // A system encoding other than UTF-8: the file goes through the decoder a slice at a time, so
 // that its bytes are never held whole beside the text.
 std::optional<std::string> read_and_decode(QFile& file)
 {
     GroupTextDecoder decoder;
-    std::string slice(read_slice, '\0');
     std::string text;
     auto const file_size = static_cast<double>(std::max<qint64>(file.size(), 0));
     bool first = true;
-    while (true) {
-        qint64 const got = file.read(slice.data(), static_cast<qint64>(slice.size()));
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        if (!decoder.decode(std::string_view(slice).substr(0, static_cast<std::size_t>(got)), text))
-            return std::nullopt;
+    bool const decoded = read_slices(file, [&](std::string_view slice) {
+        if (!decoder.decode(slice, text))
+            return false;
         // The text's size, foreseen from the first slice, so that it is allocated once for a file
         // whose characters are alike throughout; a file that is not grows the text as it goes.
-        if (first && file_size > static_cast<double>(got)) {
-            double const per_byte = static_cast<double>(text.size()) / static_cast<double>(got);
+        if (first && file_size > static_cast<double>(slice.size())) {
+            double const per_byte = static_cast<double>(text.size()) / static_cast<double>(slice.size());
             text.reserve(static_cast<std::size_t>(file_size * per_byte * 1.02) + read_slice);
         }
         first = false;
-    }
-    if (!decoder.finish(text))
+        return true;
+    });
+    if (!decoded || !decoder.finish(text))
         return std::nullopt;
     return text;
 }
 
-// UTF-8: the file's bytes go into the buffer that decoding checks and normalises in place. They
-// come a slice at a time through a small buffer that stays in the cache: a read straight into
-// the big one costs more than the copy, and making its room would first fill it with zeros.
-// The size is a first guess: a file that grows while it is read is read to its end all the same.
+// UTF-8: the file's bytes go into the buffer that decoding checks and normalises in place, with
+// no room made first, which would fill it with zeros. The size is a first guess: a file that
+// grows while it is read is read to its end all the same.
 std::optional<std::string> read_in_place(QFile& file)
 {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
-    std::string slice(read_slice, '\0');
-    while (true) {
-        qint64 const got = file.read(slice.data(), static_cast<qint64>(slice.size()));
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        bytes.append(slice.data(), static_cast<std::size_t>(got));
-    }
+    if (!read_slices(file, [&](std::string_view slice) {
+            bytes.append(slice);
+            return true;
+        }))
+        return std::nullopt;
     return decode_group_text(std::move(bytes));
 }
 

@@ -86,6 +86,18 @@ void append_with_crlf(std::string_view text, std::string& bytes)
     (void)append_with_crlf(text, bytes, nullptr);
 }
 
+// `bytes` in the code page `from` as UTF-16 in `wide`, strictly; false if a byte sequence is not
+// valid there or there is nothing to convert.
+bool to_wide(UINT from, std::string_view bytes, std::wstring& wide)
+{
+    int const length = static_cast<int>(bytes.size());
+    int const needed = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (needed <= 0)
+        return false;
+    wide.resize(static_cast<std::size_t>(needed));
+    return MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(), needed) == needed;
+}
+
 void append_utf8(char32_t code_point, std::string& text)
 {
     if (code_point < 0x80) {
@@ -273,13 +285,9 @@ bool CodePage::decode_span(std::string_view bytes, std::string& text)
         }
         return true;
     }
-    int const length = static_cast<int>(bytes.size());
-    int const needed = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
-    if (needed <= 0)
+    if (!to_wide(code_page, bytes, wide))
         return false;
-    wide.resize(static_cast<std::size_t>(needed));
-    if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(), needed) != needed)
-        return false;
+    int const needed = static_cast<int>(wide.size());
     int const utf8_length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), needed, nullptr, 0, nullptr, nullptr);
     if (utf8_length <= 0)
         return false;
@@ -353,13 +361,9 @@ bool CodePage::encode_span(std::string_view text, std::string& bytes)
         }
         return true;
     }
-    int const length = static_cast<int>(text.size());
-    int const needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (needed <= 0)
+    if (!to_wide(CP_UTF8, text, wide))
         return false;
-    wide.resize(static_cast<std::size_t>(needed));
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed) != needed)
-        return false;
+    int const needed = static_cast<int>(wide.size());
     BOOL used_default = FALSE;
     int const narrow_length
         = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), needed, nullptr, 0, nullptr, &used_default);

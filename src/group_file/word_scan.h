@@ -43,31 +43,30 @@ inline std::size_t first_marked(std::uint64_t marks)
     return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
 }
 
-// How many times `byte` stands in `text`.
-inline std::size_t count_byte(std::string_view text, char byte)
+// How many bytes of `text` a test marks: `marks` gives the high bit of each byte of a word that it
+// marks, and no other bit.
+template <typename Marks> std::size_t count_marked(std::string_view text, Marks marks)
 {
     std::size_t count = 0;
     std::size_t at = 0;
     for (; text.size() - at >= 8; at += 8)
-        // One bit a match, each in its own byte: the multiplication sums the bytes into the top one.
-        count += static_cast<std::size_t>(
-            ((bytes_equal_to(word_at(text.data() + at), byte) >> 7) * 0x0101010101010101u) >> 56);
+        // One bit a byte: the multiplication sums the bytes into the top one.
+        count += static_cast<std::size_t>(((marks(word_at(text.data() + at)) >> 7) * 0x0101010101010101u) >> 56);
     for (; at < text.size(); ++at)
-        count += text[at] == byte ? 1u : 0u;
+        count += (marks(std::uint64_t { static_cast<unsigned char>(text[at]) }) & 0x80) != 0 ? 1u : 0u;
     return count;
+}
+
+// How many times `byte` stands in `text`.
+inline std::size_t count_byte(std::string_view text, char byte)
+{
+    return count_marked(text, [byte](std::uint64_t word) { return bytes_equal_to(word, byte); });
 }
 
 // How many bytes of `text` are 0x80 or more.
 inline std::size_t count_non_ascii(std::string_view text)
 {
-    std::size_t count = 0;
-    std::size_t at = 0;
-    for (; text.size() - at >= 8; at += 8)
-        count += static_cast<std::size_t>(
-            (((word_at(text.data() + at) >> 7) & 0x0101010101010101u) * 0x0101010101010101u) >> 56);
-    for (; at < text.size(); ++at)
-        count += static_cast<unsigned char>(text[at]) >= 0x80 ? 1u : 0u;
-    return count;
+    return count_marked(text, [](std::uint64_t word) { return word & 0x8080808080808080u; });
 }
 
 // The end of the run of bytes below 0x80 that starts at `from`.
