@@ -1,17 +1,16 @@
-// Times the whole file side of one Destroy run (read, decode, rewrite, encode and save, the rewritten
-// text streamed into the atomic save as the window's action does) against the floor a Destroy
-// cannot beat: a plain atomic copy that reads the input whole and writes the output's number of
-// bytes through the same atomic save. Realistic group texts of 64 MB and 200 MB.
+// Times the whole file side of one Destroy run, destroy_group_file as the window's action calls it
+// (read, decode, draw, rewrite, encode and the atomic save), against the floor a Destroy cannot
+// beat: a plain atomic copy of the same sizes. Realistic group texts of 64 MB and 200 MB.
 
 #include "damage/block_rewriting.h"
 #include "damage/damage_pattern.h"
-#include "group_file/group_file.h"
+#include "group_file/destroy_group_file.h"
 
 #include "group_texts.h"
 #include "peak_memory.h"
+#include "plain_atomic_copy.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -51,34 +50,15 @@ Files& files(std::size_t megabytes)
     return *f;
 }
 
+// The window's own file step, as "Destroy!" runs it.
 bool destroy_once(Files const& f)
 {
-    auto const text = read_group_file(f.input);
-    if (!text)
-        return false;
-    auto const pattern = make_damage_pattern(100);
-    GroupFileSave save(f.output, f.input);
-    return rewrite_blocks(*text, pattern.damaged, save) && save.commit();
+    return destroy_group_file(f.input, 100) == DestroyOutcome::created;
 }
 
 bool plain_atomic_copy_once(Files const& f)
 {
-    QFile input(f.input);
-    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    QByteArray const bytes = input.readAll();
-    QSaveFile output(f.output);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    // The output's size in slices of the same length as the save's own.
-    QByteArray const slice(static_cast<qsizetype>(megabyte), 'x');
-    for (std::size_t left = f.output_size; left > 0;) {
-        auto const size = static_cast<qint64>(std::min<std::size_t>(left, megabyte));
-        if (output.write(slice.constData(), size) != size)
-            return false;
-        left -= static_cast<std::size_t>(size);
-    }
-    return output.commit();
+    return bench::plain_atomic_copy(f.input, f.output, f.output_size);
 }
 
 void report(benchmark::State& state, bool (*run)(Files const&))

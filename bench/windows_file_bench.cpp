@@ -13,19 +13,18 @@
 // Prints: code_page=... megabytes=... step=... milliseconds=... peak_added_mib=... input_mib=...
 
 #include "group_file/destroy_group_file.h"
-#include "group_file/group_text.h"
+#include "group_text/group_text.h"
 #include "ui/action_frame.h"
 #include "ui/main_application.h"
 #include "ui/platform_dialogs.h"
 
 #include "group_texts.h"
+#include "plain_atomic_copy.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QString>
 #include <QtPlugin>
 
@@ -90,26 +89,6 @@ bool write_file(QString const& path, std::string const& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly)
         && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-}
-
-bool plain_atomic_copy(QString const& input, QString const& output, std::size_t output_size)
-{
-    QFile in(input);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    QByteArray const bytes = in.readAll();
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    // The output's size in slices of the same length as the save's own.
-    QByteArray const slice(static_cast<qsizetype>(mebibyte), 'x');
-    for (std::size_t left = output_size; left > 0;) {
-        auto const size = static_cast<qint64>(std::min(left, mebibyte));
-        if (out.write(slice.constData(), size) != size)
-            return false;
-        left -= static_cast<std::size_t>(size);
-    }
-    return out.commit() && !bytes.isEmpty();
 }
 
 // Answers the panel's dialogs at once: the file dialog with the bench file, the boxes by noting
@@ -198,7 +177,7 @@ int main(int argc, char** argv)
     if (step == "destroy")
         ok = shatterwick::destroy_group_file(input, 100) == shatterwick::DestroyOutcome::created;
     else if (step == "copy")
-        ok = plain_atomic_copy(input, output, output_size);
+        ok = shatterwick::bench::plain_atomic_copy(input, output, output_size);
     else if (step == "window")
         ok = destroy_through_the_window(input, argv[0], before, start, end);
     else

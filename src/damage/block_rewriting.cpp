@@ -1,5 +1,7 @@
 #include "damage/block_rewriting.h"
 
+#include "group_text/utf8.h"
+
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -14,11 +16,6 @@ constexpr std::string_view deletion_marker = "DeleteAfterDeath = 1;\n";
 constexpr std::string_view damaged_heading = "Damaged";
 
 constexpr auto npos = std::string_view::npos;
-
-bool is_continuation_byte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 std::size_t count_code_points(std::string_view text)
 {

@@ -5,7 +5,7 @@
 // on every platform; shows nothing and only says whether a step worked.
 
 #include "damage/block_rewriting.h"
-#include "group_file/group_text.h"
+#include "group_text/group_text.h"
 
 #include <QSaveFile>
 #include <QString>

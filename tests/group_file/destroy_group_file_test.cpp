@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -173,120 +174,127 @@ TEST_F(DestroyGroupFile, AnExceptionInTheDrawEndsTheRunWithoutAnOutput)
     }
 }
 
+namespace {
+
 // Every way the output cannot be saved that a user meets, each made for real in a folder of its
-// own: the run ends as a save failure, an earlier output keeps its bytes, no temporary file stays
-// and the chosen file is as it was. A case this machine cannot make is named when the test skips.
-TEST_F(DestroyGroupFile, SaveFailuresKeepTheEarlierOutputAndLeaveNothingBehind)
+// own. Prepares the folder that holds bridge.group: the earlier output, and what stops the save.
+// An empty answer means the case is made; otherwise it says why it cannot be made here.
+struct SaveFailure {
+    char const* name;
+    std::function<std::string(Scene&)> make;
+    bool unprivileged { false }; // Run as a user who is not root, where the tests run as root.
+};
+
+void PrintTo(SaveFailure const& failure, std::ostream* out)
 {
-    static std::string const earlier = "earlier output\n";
-    struct Case {
-        char const* name;
-        // Prepares the folder that holds bridge.group: the earlier output, and what stops the save.
-        // An empty answer means the case is made; otherwise it says why it cannot be made here.
-        std::function<std::string(Scene&)> make;
-        bool unprivileged { false }; // Run as a user who is not root, where the tests run as root.
-    };
-    std::vector<Case> const cases
-        = { { "a folder at the output name",
+    *out << failure.name;
+}
+
+std::string const earlier = "earlier output\n";
+
+std::vector<SaveFailure> save_failures()
+{
+    return
+    {
+        { "FolderAtTheOutputName",
+            [](Scene& scene) -> std::string {
+                QDir(scene.folder).mkdir("bridge_destroyed.Group");
+                return std::string();
+            } },
+            { "ReadOnlyEarlierOutput",
                 [](Scene& scene) -> std::string {
-                    QDir(scene.folder).mkdir("bridge_destroyed.Group");
+                    write_bytes(scene.output(), earlier);
+                    QFile::setPermissions(scene.output(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+                    return std::string();
+                },
+                true },
+#if defined(_WIN32)
+            // Windows lets anyone create files in a folder marked read-only; a read-only mount stops it.
+            { "ReadOnlyFileSystemFolder",
+                [](Scene& scene) -> std::string {
+                    QString const read_only = scene_folder("read-only");
+                    if (!QFileInfo::exists(read_only + "/bridge.group"))
+                        return "CTest made no read-only mount on the Unix side (needs root)";
+                    scene.folder = read_only;
                     return std::string();
                 } },
-              { "a read-only earlier output",
-                  [](Scene& scene) -> std::string {
-                      write_bytes(scene.output(), earlier);
-                      QFile::setPermissions(scene.output(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-                      return std::string();
-                  },
-                  true },
-#if defined(_WIN32)
-              // Windows lets anyone create files in a folder marked read-only; a read-only mount stops it.
-              { "a folder that cannot be written (a read-only file system)",
-                  [](Scene& scene) -> std::string {
-                      QString const read_only = scene_folder("read-only");
-                      if (!QFileInfo::exists(read_only + "/bridge.group"))
-                          return "CTest made no read-only mount on the Unix side (needs root)";
-                      scene.folder = read_only;
-                      return std::string();
-                  } },
-              { "an earlier output held open by another program",
-                  [](Scene& scene) -> std::string {
-                      write_bytes(scene.output(), earlier);
-                      scene.holder = std::make_unique<FileHolder>(scene.output());
-                      return scene.holder->holding() ? std::string() : "the helper could not open the file";
-                  } },
+            { "EarlierOutputHeldOpen", [](Scene& scene) -> std::string {
+                 write_bytes(scene.output(), earlier);
+                 scene.holder = std::make_unique<FileHolder>(scene.output());
+                 return scene.holder->holding() ? std::string() : "the helper could not open the file";
+             } },
 #else
-              // Windows keeps no one from creating files in a folder marked read-only.
-              { "a folder that cannot be written",
-                  [](Scene& scene) -> std::string {
-                      QFile::setPermissions(scene.folder,
-                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                              | QFile::ExeOther);
-                      return std::string();
-                  },
-                  true },
-              { "an immutable earlier output (read-only even for root)",
-                  [](Scene& scene) -> std::string {
-                      write_bytes(scene.output(), earlier);
-                      if (!set_immutable(scene.output(), true))
-                          return "the file system here has no immutable attribute";
-                      scene.immutable = true;
-                      return "";
-                  } },
-              { "a read-only file system",
-                  [](Scene& scene) -> std::string {
-                      scene.mount = std::make_unique<ScratchMount>(scene.folder, 1 << 20);
-                      if (!scene.mount->mounted())
-                          return "cannot mount a tmpfs here (needs root)";
-                      scene.write_chosen();
-                      write_bytes(scene.output(), earlier);
-                      return scene.mount->make_read_only() ? "" : "cannot remount the tmpfs read-only";
-                  } },
-              { "a full disk",
-                  [](Scene& scene) -> std::string {
-                      scene.mount = std::make_unique<ScratchMount>(scene.folder, 64 * 1024);
-                      if (!scene.mount->mounted())
-                          return "cannot mount a tmpfs here (needs root)";
-                      // Larger than the disk once damaged: every block gets a section.
-                      std::string chosen;
-                      while (chosen.size() < 40 * 1024)
-                          chosen += marked_block;
-                      write_bytes(scene.folder + "/bridge.group", chosen);
-                      write_bytes(scene.output(), earlier);
-                      return "";
-                  } },
+            // Windows keeps no one from creating files in a folder marked read-only.
+            { "FolderThatCannotBeWritten",
+                [](Scene& scene) -> std::string {
+                    QFile::setPermissions(scene.folder,
+                        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                            | QFile::ExeOther);
+                    return std::string();
+                },
+                true },
+            { "ImmutableEarlierOutput",
+                [](Scene& scene) -> std::string {
+                    write_bytes(scene.output(), earlier);
+                    if (!set_immutable(scene.output(), true))
+                        return "the file system here has no immutable attribute";
+                    scene.immutable = true;
+                    return "";
+                } },
+            { "ReadOnlyFileSystem",
+                [](Scene& scene) -> std::string {
+                    scene.mount = std::make_unique<ScratchMount>(scene.folder, 1 << 20);
+                    if (!scene.mount->mounted())
+                        return "cannot mount a tmpfs here (needs root)";
+                    scene.write_chosen();
+                    write_bytes(scene.output(), earlier);
+                    return scene.mount->make_read_only() ? "" : "cannot remount the tmpfs read-only";
+                } },
+            { "FullDisk", [](Scene& scene) -> std::string {
+                 scene.mount = std::make_unique<ScratchMount>(scene.folder, 64 * 1024);
+                 if (!scene.mount->mounted())
+                     return "cannot mount a tmpfs here (needs root)";
+                 // Larger than the disk once damaged: every block gets a section.
+                 std::string chosen;
+                 while (chosen.size() < 40 * 1024)
+                     chosen += marked_block;
+                 write_bytes(scene.folder + "/bridge.group", chosen);
+                 write_bytes(scene.output(), earlier);
+                 return "";
+             } },
 #endif
-          };
-    int number = 0;
-    std::vector<std::string> not_made;
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        Scene scene(path(QString::number(++number)));
-        if (std::string const why = c.make(scene); !why.empty()) {
-            not_made.push_back(std::string(c.name) + ": " + why);
-            continue;
-        }
-        std::string const chosen = read_bytes(scene.chosen());
-        QStringList const before = entries(scene.folder);
-        auto destroy = [&] { return static_cast<int>(destroy_group_file(scene.chosen(), 100, ids_5_and_17)); };
-        int const outcome = c.unprivileged ? run_unprivileged(folder.path(), destroy) : destroy();
-        EXPECT_EQ(outcome, static_cast<int>(DestroyOutcome::save_failed));
-#if defined(_WIN32)
-        scene.holder.reset(); // The other program lets go, so that the output can be read.
-#endif
-        if (QFileInfo(scene.output()).isFile()) {
-            EXPECT_EQ(read_bytes(scene.output()), earlier);
-        }
-        EXPECT_EQ(read_bytes(scene.chosen()), chosen);
-        EXPECT_EQ(entries(scene.folder), before);
-    }
-    if (!not_made.empty()) {
-        std::string list;
-        for (auto const& why : not_made)
-            list += "\n  " + why;
-        GTEST_SKIP() << "cases that cannot be made here:" << list;
-    }
+    };
 }
+
+class DestroyGroupFileSaveFailure : public DestroyGroupFile, public testing::WithParamInterface<SaveFailure> { };
+
+} // namespace
+
+// The run ends as a save failure, an earlier output keeps its bytes, no temporary file stays and the
+// chosen file is as it was. One test a case, so that a case this machine cannot make skips on its own.
+TEST_P(DestroyGroupFileSaveFailure, KeepsTheEarlierOutputAndLeavesNothingBehind)
+{
+    SaveFailure const& c = GetParam();
+    Scene scene(path("scene"));
+    if (std::string const why = c.make(scene); !why.empty())
+        GTEST_SKIP() << "cannot be made here: " << why;
+    std::string const chosen = read_bytes(scene.chosen());
+    QStringList const before = entries(scene.folder);
+    auto destroy = [&] { return static_cast<int>(destroy_group_file(scene.chosen(), 100, ids_5_and_17)); };
+    int const outcome = c.unprivileged ? run_unprivileged(folder.path(), destroy) : destroy();
+    EXPECT_EQ(outcome, static_cast<int>(DestroyOutcome::save_failed));
+#if defined(_WIN32)
+    scene.holder.reset(); // The other program lets go, so that the output can be read.
+#endif
+    if (QFileInfo(scene.output()).isFile()) {
+        EXPECT_EQ(read_bytes(scene.output()), earlier);
+    }
+    EXPECT_EQ(read_bytes(scene.chosen()), chosen);
+    EXPECT_EQ(entries(scene.folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveFailures, DestroyGroupFileSaveFailure, testing::ValuesIn(save_failures()),
+    [](testing::TestParamInfo<SaveFailure> const& test) { return std::string(test.param.name); });
 
 // The scenes are made on the Unix side before the test starts (tests/support/make_link_scenes.sh),
 // so that the same links are tried on Linux and under Wine, which cannot make them itself.

@@ -16,14 +16,14 @@ std::wstring widen(char const* text)
     return std::wstring(text, text + std::char_traits<char>::length(text));
 }
 
-// The executable lies beside the test's own folder: build/windows-cross/src.
+// The test lies in build/windows-cross/tests/windows, the executable in build/windows-cross/src.
 std::wstring executable_path()
 {
     wchar_t own[MAX_PATH] {};
     GetModuleFileNameW(nullptr, own, MAX_PATH);
     std::wstring path(own);
-    path.resize(path.find_last_of(L'\\'));
-    path.resize(path.find_last_of(L'\\'));
+    for (int up = 0; up < 3; ++up)
+        path.resize(path.find_last_of(L'\\'));
     return path + L"\\src\\" + widen(SHATTERWICK_EXECUTABLE_NAME);
 }
 

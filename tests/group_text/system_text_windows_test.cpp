@@ -2,8 +2,8 @@
 // conversions go in chunks that never cut a character.
 
 #include "damage/block_rewriting.h"
-#include "group_file/code_page_conversion.h"
-#include "group_file/group_text.h"
+#include "group_text/code_page_conversion.h"
+#include "group_text/group_text.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // Tests on text eight bytes at a time, for the loops of the conversions: group text is mostly
 // ASCII in short lines, where a call to the C runtime per line (some runtimes' memchr is a plain
 // byte loop) costs more than the line, and a byte loop up to each line end costs more than the
-// line's words. Private to group_file.
+// line's words. Private to group_text.
 
 #include <bit>
 #include <cstdint>
@@ -14,11 +14,6 @@ namespace shatterwick::detail {
 
 // The byte places below read the first byte of a word as its lowest.
 static_assert(std::endian::native == std::endian::little);
-
-inline bool is_continuation_byte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // The eight bytes at `at`, which must all lie inside the text.
 inline std::uint64_t word_at(char const* at)

@@ -6,16 +6,16 @@
 // tables built once from the system's own conversion; a double-byte one goes through the system
 // (by way of UTF-16) in bounded spans with buffers kept from call to call.
 
+#include "group_text/single_byte_table.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace shatterwick::detail {
 
@@ -47,7 +47,6 @@ private:
     bool decode_by_table(std::string_view bytes, std::string& text) const;
     bool decode_span(std::string_view bytes, std::string& text);
     bool encode_span(std::string_view text, std::string& bytes);
-    std::optional<char> byte_of(char32_t code_point) const; // Single-byte code pages: the table's way back.
     std::size_t non_ascii_span_end(std::string_view bytes, std::size_t from) const;
 
     UINT code_page;
@@ -55,17 +54,7 @@ private:
     bool single_byte { false };
     bool ascii_passes { false }; // Every byte below 0x80 is that ASCII character, alone.
     std::array<bool, 256> lead {}; // The bytes that open a two-byte character.
-    // Single-byte code pages: each byte's UTF-8 form, of length 0 where the byte is undefined,
-    // and the way back, sorted by code point, with the characters of two UTF-8 bytes (where
-    // nearly all of a code page's letters are) also found at once by their code point.
-    struct Utf8Form {
-        std::array<char, 3> bytes {};
-        std::size_t length { 0 };
-    };
-    std::array<Utf8Form, 256> utf8_of_byte;
-    std::vector<std::pair<char32_t, char>> byte_of_code_point;
-    static constexpr char32_t two_byte_forms_end = 0x800;
-    std::array<std::int16_t, two_byte_forms_end> byte_of_two_byte_form; // -1 where there is none.
+    std::optional<SingleByteTable> table; // Single-byte code pages only.
     std::wstring wide; // Kept from span to span.
 };
 

@@ -6,6 +6,8 @@
 // locale counts as UTF-8 (a tool started with no locale would otherwise refuse every non-ASCII
 // file). Pure functions: no Qt, no files.
 
+#include "group_text/utf8.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,8 +77,5 @@ private:
 
 // The whole text at once; nullopt if a character cannot be encoded.
 [[nodiscard]] std::optional<std::string> encode_group_text(std::string_view group_text);
-
-// Strict UTF-8: no overlong forms, surrogates, code points above U+10FFFF or cut-off sequences.
-[[nodiscard]] bool is_valid_utf8(std::string_view bytes);
 
 } // namespace shatterwick

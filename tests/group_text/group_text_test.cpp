@@ -1,4 +1,4 @@
-#include "group_file/group_text.h"
+#include "group_text/group_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -317,57 +318,67 @@ TEST_F(Cp1252Locale, PiecesCutInsideCharactersEncodeLikeTheWholeText)
 }
 
 // The file is decoded as it is read, a slice at a time: wherever the slices are cut, inside a
-// character or between CR and LF, the text is the same as from the whole file at once.
-TEST(GroupTextDecoder, SlicesCutAnywhereDecodeLikeTheWholeFile)
-{
-    struct Case {
-        char const* locale;
-        std::string bytes;
-        std::string text;
-        bool ends_in_a_character_of_two_bytes_or_more;
-    };
-    Case const cases[] = {
-        { "C.UTF-8", "a\xC3\xA9\r\n\xE2\x82\xAC\rb\xF0\x9F\x94\xA5", "a\xC3\xA9\n\xE2\x82\xAC\nb\xF0\x9F\x94\xA5",
-            true },
-        { "en_US.CP1252", "caf\xE9\r\n\x80\rb", "caf\xC3\xA9\n\xE2\x82\xAC\nb", false },
-        // Two bytes a character: cuts land between a lead byte and its partner.
-        { "ja_JP.EUC-JP", "a\xB0\xA1\r\nb\xC9\xBD", "a\xE4\xBA\x9C\nb\xE8\xA1\xA8", true },
-    };
-    std::string missing;
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.locale);
-        if (!std::setlocale(LC_CTYPE, c.locale)) {
-            missing += std::string(" ") + c.locale;
-            continue;
-        }
-        EXPECT_EQ(decode_group_text(c.bytes), c.text);
-        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
-            SCOPED_TRACE(cut);
-            GroupTextDecoder decoder;
-            std::string text;
-            EXPECT_TRUE(decoder.decode(std::string_view(c.bytes).substr(0, cut), text));
-            EXPECT_TRUE(decoder.decode(std::string_view(c.bytes).substr(cut), text));
-            EXPECT_TRUE(decoder.finish(text));
-            EXPECT_EQ(text, c.text);
-        }
-        GroupTextDecoder byte_by_byte;
-        std::string text;
-        for (char byte : c.bytes)
-            EXPECT_TRUE(byte_by_byte.decode(std::string_view(&byte, 1), text));
-        EXPECT_TRUE(byte_by_byte.finish(text));
-        EXPECT_EQ(text, c.text);
+// character or between CR and LF, the text is the same as from the whole file at once. One test a
+// locale, so that a locale this machine lacks skips on its own.
+struct SlicedFile {
+    char const* locale;
+    char const* test_name;
+    std::string bytes;
+    std::string text;
+    bool ends_in_a_character_of_two_bytes_or_more;
+};
 
-        // A file that ends inside a character is not read.
-        if (c.ends_in_a_character_of_two_bytes_or_more) {
-            GroupTextDecoder cut_short;
-            std::string partial;
-            bool const decoded = cut_short.decode(std::string_view(c.bytes).substr(0, c.bytes.size() - 1), partial);
-            EXPECT_FALSE(decoded && cut_short.finish(partial));
-        }
-    }
-    std::setlocale(LC_CTYPE, "C");
-    if (!missing.empty())
-        GTEST_SKIP() << "locales missing here (scripts/install-deps.sh generates them):" << missing;
+void PrintTo(SlicedFile const& file, std::ostream* out)
+{
+    *out << file.locale;
 }
+
+class GroupTextSlices : public testing::TestWithParam<SlicedFile> {
+protected:
+    void SetUp() override
+    {
+        if (!std::setlocale(LC_CTYPE, GetParam().locale))
+            GTEST_SKIP() << "locale " << GetParam().locale << " is missing (scripts/install-deps.sh generates it)";
+    }
+
+    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+TEST_P(GroupTextSlices, CutAnywhereDecodeLikeTheWholeFile)
+{
+    auto const& c = GetParam();
+    EXPECT_EQ(decode_group_text(c.bytes), c.text);
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        GroupTextDecoder decoder;
+        std::string text;
+        EXPECT_TRUE(decoder.decode(std::string_view(c.bytes).substr(0, cut), text));
+        EXPECT_TRUE(decoder.decode(std::string_view(c.bytes).substr(cut), text));
+        EXPECT_TRUE(decoder.finish(text));
+        EXPECT_EQ(text, c.text);
+    }
+    GroupTextDecoder byte_by_byte;
+    std::string text;
+    for (char byte : c.bytes)
+        EXPECT_TRUE(byte_by_byte.decode(std::string_view(&byte, 1), text));
+    EXPECT_TRUE(byte_by_byte.finish(text));
+    EXPECT_EQ(text, c.text);
+
+    // A file that ends inside a character is not read.
+    if (c.ends_in_a_character_of_two_bytes_or_more) {
+        GroupTextDecoder cut_short;
+        std::string partial;
+        bool const decoded = cut_short.decode(std::string_view(c.bytes).substr(0, c.bytes.size() - 1), partial);
+        EXPECT_FALSE(decoded && cut_short.finish(partial));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, GroupTextSlices,
+    testing::Values(SlicedFile { "C.UTF-8", "Utf8", "a\xC3\xA9\r\n\xE2\x82\xAC\rb\xF0\x9F\x94\xA5",
+                        "a\xC3\xA9\n\xE2\x82\xAC\nb\xF0\x9F\x94\xA5", true },
+        SlicedFile { "en_US.CP1252", "Cp1252", "caf\xE9\r\n\x80\rb", "caf\xC3\xA9\n\xE2\x82\xAC\nb", false },
+        // Two bytes a character: cuts land between a lead byte and its partner.
+        SlicedFile { "ja_JP.EUC-JP", "EucJp", "a\xB0\xA1\r\nb\xC9\xBD", "a\xE4\xBA\x9C\nb\xE8\xA1\xA8", true }),
+    [](testing::TestParamInfo<SlicedFile> const& test) { return std::string(test.param.test_name); });
 
 #endif

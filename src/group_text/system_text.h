@@ -1,7 +1,7 @@
 #pragma once
 
-// What the two platform back-ends of group_text (POSIX and Windows, one file each, picked by
-// the build) provide. Private to group_file.
+// What the two platform back-ends of group_text (POSIX and Windows, picked by the build)
+// provide. Private to group_text.
 
 #include <memory>
 #include <string>

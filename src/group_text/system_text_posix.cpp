@@ -1,9 +1,9 @@
 // The POSIX back-end of group_text: the locale's codeset, converted with iconv. UTF-8 (and the
 // C/POSIX locale, counted as UTF-8) needs no conversion at all.
 
-#include "group_file/group_text.h"
+#include "group_text/group_text.h"
 
-#include "group_file/group_text_backend.h"
+#include "group_text/system_text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,0 +1,154 @@
+#include "group_text/group_text.h"
+
+#include "group_text/line_ends.h"
+#include "group_text/system_text.h"
+#include "group_text/utf8.h"
+
+#include <utility>
+
+namespace shatterwick {
+
+namespace {
+
+enum class CutOffCharacter {
+    whole, // Complete now; it is to be encoded before the rest of the piece.
+    waiting, // The piece ended before the character did; the next piece may complete it.
+    broken, // The piece went on with something other than the character's remaining bytes.
+};
+
+// Completes a character that an earlier piece cut off with the continuation bytes that open
+// `piece`, and takes them from the piece.
+CutOffCharacter complete_cut_off(std::string& cut_off, std::string_view& piece)
+{
+    std::size_t taken = 0;
+    while (taken < 3 && taken < piece.size() && is_continuation_byte(piece[taken]))
+        ++taken;
+    cut_off.append(piece.substr(0, taken));
+    piece.remove_prefix(taken);
+    if (detail::whole_utf8_prefix(cut_off) == cut_off.size())
+        return CutOffCharacter::whole;
+    return piece.empty() ? CutOffCharacter::waiting : CutOffCharacter::broken;
+}
+
+} // namespace
+
+bool decodes_in_place()
+{
+    return detail::system_encoding_is_utf8();
+}
+
+std::optional<std::string> decode_group_text(std::string file_bytes)
+{
+    if (decodes_in_place()) {
+        if (!is_valid_utf8(file_bytes))
+            return std::nullopt;
+        detail::to_lf_line_ends(file_bytes);
+        return file_bytes;
+    }
+    GroupTextDecoder decoder;
+    std::string text;
+    if (!decoder.decode(file_bytes, text) || !decoder.finish(text))
+        return std::nullopt;
+    return text;
+}
+
+GroupTextDecoder::GroupTextDecoder()
+    : system(decodes_in_place() ? nullptr : detail::make_system_decoder())
+    , failed(!decodes_in_place() && !system)
+{
+}
+
+GroupTextDecoder::~GroupTextDecoder() = default;
+
+bool GroupTextDecoder::decode(std::string_view slice, std::string& text)
+{
+    if (failed)
+        return false;
+    if (system) {
+        failed = !system->decode(slice, text);
+        return !failed;
+    }
+    // UTF-8: checked as it comes, a character cut between slices checked once it is whole.
+    if (!cut_off.empty()) {
+        switch (complete_cut_off(cut_off, slice)) {
+        case CutOffCharacter::whole:
+            failed = !is_valid_utf8(cut_off);
+            text.append(cut_off);
+            cut_off.clear();
+            break;
+        case CutOffCharacter::waiting:
+            return true;
+        case CutOffCharacter::broken:
+            failed = true;
+            break;
+        }
+        if (failed)
+            return false;
+    }
+    std::size_t const whole = detail::whole_utf8_prefix(slice);
+    cut_off.assign(slice.substr(whole));
+    failed = !is_valid_utf8(slice.substr(0, whole));
+    text.append(slice.substr(0, whole));
+    return !failed;
+}
+
+bool GroupTextDecoder::finish(std::string& text)
+{
+    if (failed || !cut_off.empty() || (system && !system->finish()))
+        return false;
+    detail::to_lf_line_ends(text);
+    return true;
+}
+
+GroupTextEncoder::GroupTextEncoder()
+    : system(detail::make_system_encoder())
+    , failed(!system)
+{
+}
+
+GroupTextEncoder::~GroupTextEncoder() = default;
+
+bool GroupTextEncoder::encode(std::string_view piece, std::string& bytes)
+{
+    if (failed)
+        return false;
+    // A stateful encoding keeps its state from piece to piece, but a character cut between two
+    // pieces waits here until it is whole.
+    if (!cut_off.empty()) {
+        switch (complete_cut_off(cut_off, piece)) {
+        case CutOffCharacter::whole:
+            failed = !system->encode(cut_off, bytes);
+            cut_off.clear();
+            if (failed)
+                return false;
+            break;
+        case CutOffCharacter::waiting:
+            return true;
+        case CutOffCharacter::broken:
+            failed = true;
+            return false;
+        }
+    }
+    std::size_t const whole = detail::whole_utf8_prefix(piece);
+    cut_off.append(piece.substr(whole));
+    // An empty call would end a stateful encoding's shift state in the middle of the text.
+    if (whole > 0)
+        failed = !system->encode(piece.substr(0, whole), bytes);
+    return !failed;
+}
+
+bool GroupTextEncoder::finish(std::string& bytes)
+{
+    return !failed && cut_off.empty() && system->finish(bytes);
+}
+
+std::optional<std::string> encode_group_text(std::string_view group_text)
+{
+    GroupTextEncoder encoder;
+    std::string bytes;
+    if (!encoder.encode(group_text, bytes) || !encoder.finish(bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace shatterwick
