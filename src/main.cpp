@@ -5,13 +5,8 @@
 #include <QApplication>
 #include <QIcon>
 
-#include <clocale>
-
 int main(int, char** argv)
 {
-    // Group files are read in the user's locale encoding.
-    std::setlocale(LC_CTYPE, "");
-
     // The tool takes no options of its own, and passes none to the toolkit.
     static int argument_count = 1;
     static char* arguments[] = { argv[0], nullptr };

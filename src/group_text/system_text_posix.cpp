@@ -1,4 +1,4 @@
-// The POSIX back-end of group_text: the locale's codeset, converted with iconv. UTF-8 (and the
+// The POSIX back-end of group_text: the user's codeset, converted with iconv. UTF-8 (and the
 // C/POSIX locale, counted as UTF-8) needs no conversion at all.
 
 #include "group_text/group_text.h"
@@ -9,15 +9,24 @@
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
 
 namespace shatterwick {
 
 namespace {
 
-// The locale's codeset, as iconv names it ("UTF-8", "CP1252", ...).
+// The user's codeset, as iconv names it ("UTF-8", "CP1252", ...), from the environment (LC_ALL,
+// LC_CTYPE, LANG) through a locale of its own: Qt switches the process's global locale to UTF-8
+// at start-up where the user's codeset is not, and the files are the user's. A locale that is not
+// installed gives the C locale, as it would to setlocale.
 std::string system_encoding_name()
 {
-    return nl_langinfo(CODESET);
+    locale_t const user = newlocale(LC_CTYPE_MASK, "", locale_t {});
+    if (user == locale_t {})
+        return "ANSI_X3.4-1968";
+    std::string name = nl_langinfo_l(CODESET, user);
+    freelocale(user);
+    return name;
 }
 
 iconv_t const no_converter = reinterpret_cast<iconv_t>(-1);

@@ -2,6 +2,9 @@
 
 #include "support/scratch_mount.h"
 #include "support/test_files.h"
+#if !defined(_WIN32)
+#include "support/user_locale.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -171,13 +174,13 @@ TEST_F(GroupFile, TextTheSystemEncodingCannotHoldIsNotSaved)
     if (GetACP() != 1252)
         GTEST_SKIP() << "the ANSI code page is not 1252";
 #else
-    if (!std::setlocale(LC_CTYPE, "en_US.CP1252"))
+    testing_support::UserLocale const cp1252("en_US.CP1252");
+    if (!cp1252.is_installed())
         GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/install-deps.sh generates it";
 #endif
     QString const output = path("out_destroyed.Group");
     write_bytes(output, "earlier output\n");
     bool const saved = write_group_file(output, "Block\n" + std::string(3 << 20, 'x') + "\xD0\xB6\n");
-    std::setlocale(LC_CTYPE, "C");
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(read_bytes(output), "earlier output\n");
@@ -210,7 +213,8 @@ TEST_F(GroupFile, ReadTakesAUtf8FileWholeWhateverItsSlicesAndItsGivenSize)
 // stands across the first cut here, and CR LF across the second.
 TEST_F(GroupFile, ReadDecodesSliceBySliceWhereTheSystemEncodingIsNotUtf8)
 {
-    if (!std::setlocale(LC_CTYPE, "ja_JP.EUC-JP"))
+    testing_support::UserLocale const euc_jp("ja_JP.EUC-JP");
+    if (!euc_jp.is_installed())
         GTEST_SKIP() << "locale ja_JP.EUC-JP is missing: scripts/install-deps.sh generates it";
     std::size_t const slice = std::size_t { 1 } << 20;
     std::string const start(slice - 1, 'x');
@@ -219,11 +223,28 @@ TEST_F(GroupFile, ReadDecodesSliceBySliceWhereTheSystemEncodingIsNotUtf8)
     write_bytes(path("cut.group"), start + "\xB0");
     auto const text = read_group_file(path("euc.group"));
     bool const cut_is_read = read_group_file(path("cut.group")).has_value();
-    std::setlocale(LC_CTYPE, "C");
 
     ASSERT_TRUE(text);
     EXPECT_TRUE(*text == start + "\xE4\xBA\x9C" + middle + "\n\xE8\xA1\xA8");
     EXPECT_FALSE(cut_is_read);
+}
+
+// The user's codeset comes from the environment, whatever the process's global locale says: Qt
+// switches that one to UTF-8 at start-up where the user's codeset is not.
+TEST_F(GroupFile, FilesFollowTheUsersCodesetWhenTheGlobalLocaleIsSwitchedToUtf8)
+{
+    testing_support::UserLocale const cp1252("en_US.CP1252");
+    if (!cp1252.is_installed())
+        GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/install-deps.sh generates it";
+    ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8"));
+    write_bytes(path("caf\xC3\xA9.group"), "caf\xE9 \x80\r\n");
+    auto const text = read_group_file(path("caf\xC3\xA9.group"));
+    bool const saved = text && write_group_file(path("out.group"), *text + "\xC3\xBC\n");
+    std::setlocale(LC_CTYPE, "C");
+
+    EXPECT_EQ(text, "caf\xC3\xA9 \xE2\x82\xAC\n");
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(read_bytes(path("out.group")), "caf\xE9 \x80\n\xFC\n");
 }
 
 #endif

@@ -1,12 +1,15 @@
 #include "group_text/group_text.h"
 
+#if !defined(_WIN32)
+#include "support/user_locale.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
 #include <windows.h>
 #endif
 
-#include <clocale>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -244,12 +247,12 @@ class Cp1252Locale : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::setlocale(LC_CTYPE, "en_US.CP1252"))
+        if (!user_locale.is_installed())
             GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/install-deps.sh generates it "
                             "(localedef -i en_US -f CP1252 en_US.CP1252)";
     }
 
-    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+    testing_support::UserLocale user_locale { "en_US.CP1252" };
 };
 
 TEST_F(Cp1252Locale, RefusesTheFiveUndefinedBytes)
@@ -337,11 +340,11 @@ class GroupTextSlices : public testing::TestWithParam<SlicedFile> {
 protected:
     void SetUp() override
     {
-        if (!std::setlocale(LC_CTYPE, GetParam().locale))
+        if (!user_locale.is_installed())
             GTEST_SKIP() << "locale " << GetParam().locale << " is missing (scripts/install-deps.sh generates it)";
     }
 
-    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+    testing_support::UserLocale user_locale { GetParam().locale };
 };
 
 TEST_P(GroupTextSlices, CutAnywhereDecodeLikeTheWholeFile)
