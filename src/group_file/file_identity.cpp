@@ -27,25 +27,26 @@ bool same_name(QString const& first, QString const& second)
 
 } // namespace
 
-bool is_same_file(QString const& first, QString const& second)
-{
-    auto const a = file_identity(first);
-    auto const b = file_identity(second);
-    return a && b && a->same_file(*b);
-}
-
-bool save_would_replace(QString const& output, QString const& kept)
+bool save_would_replace(QString const& output, QString const& kept, IdentityLookup identity_of)
 {
     QFileInfo const output_name = final_name(output);
+    // A name where nothing stands yet is a new file: the rename replaces nothing.
+    if (!output_name.exists() && !output_name.isSymLink())
+        return false;
     QFileInfo const kept_name = final_name(kept);
     // One name in one folder, however the folders were reached.
-    if (same_name(output_name.fileName(), kept_name.fileName())
-        && is_same_file(output_name.absolutePath(), kept_name.absolutePath()))
-        return true;
+    if (same_name(output_name.fileName(), kept_name.fileName())) {
+        auto const output_folder = identity_of(output_name.absolutePath());
+        auto const kept_folder = identity_of(kept_name.absolutePath());
+        if (!output_folder || !kept_folder || output_folder->same_file(*kept_folder))
+            return true;
+    }
     // One file with a single name: whatever way the paths took there, it is the same name.
-    auto const output_file = file_identity(output);
-    auto const kept_file = file_identity(kept);
-    return output_file && kept_file && output_file->same_file(*kept_file) && kept_file->links < 2;
+    auto const output_file = identity_of(output);
+    auto const kept_file = identity_of(kept);
+    if (!output_file || !kept_file)
+        return true;
+    return output_file->same_file(*kept_file) && kept_file->links < 2;
 }
 
 } // namespace shatterwick

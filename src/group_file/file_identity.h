@@ -20,16 +20,19 @@ struct FileIdentity {
     }
 };
 
-// The identity of the file or folder that `path` reaches, links followed; nullopt if there is none.
+// The identity of the file or folder that `path` reaches, links followed; nullopt if there is none
+// or it cannot be read.
 [[nodiscard]] std::optional<FileIdentity> file_identity(QString const& path);
 
-// True if both paths exist and are one file. A hard link is the same file too.
-[[nodiscard]] bool is_same_file(QString const& first, QString const& second);
+// How save_would_replace reads identities: file_identity, unless a test gives another.
+using IdentityLookup = std::optional<FileIdentity> (*)(QString const& path);
 
 // True if replacing `output` the way a save does (renaming a new file onto the name its chain of
 // symbolic links ends in) would replace what `kept` reads: both chains end in one name in one
 // folder, or in one file that has no second name. A hard link at `output` is its own name: the
-// rename gives it a file of its own and `kept` keeps its bytes.
-[[nodiscard]] bool save_would_replace(QString const& output, QString const& kept);
+// rename gives it a file of its own and `kept` keeps its bytes. It fails closed: where `output`
+// exists and an identity needed to rule that out cannot be read, the answer is yes.
+[[nodiscard]] bool save_would_replace(
+    QString const& output, QString const& kept, IdentityLookup identity_of = file_identity);
 
 } // namespace shatterwick

@@ -305,9 +305,12 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
         GTEST_SKIP() << "SHATTERWICK_SCENES is not set: CTest makes the scenes and sets it";
     struct Case {
         char const* scene;
-        char const* chosen;
+        QString chosen;
         DestroyOutcome outcome;
     };
+    // Past MAX_PATH: six folders of fifty letters. Wine does not enforce the limit, so there this
+    // shows that the long form reads the same identities, not that the short one would fail.
+    QString const deep = QString("/" + QString(50, 'd')).repeated(6).mid(1) + "/bridge.group";
     Case const cases[] = {
         { "output-links-to-chosen", "bridge.group", DestroyOutcome::save_failed },
         { "chosen-links-to-output", "bridge.group", DestroyOutcome::save_failed },
@@ -315,10 +318,13 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
         { "folder-link-on-output", "maps/bridge.group", DestroyOutcome::save_failed },
         { "folder-link-on-chosen", "alias/bridge.group", DestroyOutcome::save_failed },
         { "hard-link", "bridge.group", DestroyOutcome::created },
+        { "long-path", deep, DestroyOutcome::save_failed },
+        { "long-path-new", deep, DestroyOutcome::created },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.scene);
         QString const chosen = scenes + "/" + c.scene + "/" + c.chosen;
+        ASSERT_TRUE(c.chosen != deep || chosen.size() > 260);
         QString const output = QFileInfo(chosen).path() + "/bridge_destroyed.Group";
         ASSERT_TRUE(QFileInfo::exists(chosen)) << chosen.toStdString();
         std::string const chosen_bytes = read_bytes(chosen);
@@ -329,6 +335,9 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
         EXPECT_EQ(read_bytes(chosen), chosen_bytes);
         EXPECT_EQ(
             read_bytes(output), c.outcome == DestroyOutcome::created ? as_saved(marked_block_destroyed) : output_bytes);
-        EXPECT_EQ(entries(QFileInfo(chosen).path()), before);
+        QStringList expected_entries = before;
+        if (c.outcome == DestroyOutcome::created && !before.contains("bridge_destroyed.Group"))
+            expected_entries = QStringList { "bridge.group", "bridge_destroyed.Group" };
+        EXPECT_EQ(entries(QFileInfo(chosen).path()), expected_entries);
     }
 }

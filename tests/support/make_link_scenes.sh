@@ -41,3 +41,12 @@ ln -s maps folder-link-on-chosen/alias
 mkdir hard-link
 printf '%s' "$block" > hard-link/bridge.group
 ln hard-link/bridge.group hard-link/bridge_destroyed.Group
+
+# The output name links to the chosen file, in a folder whose path is longer than MAX_PATH (260
+# characters) on Windows; and beside it a chosen file with no output yet.
+long=$(printf 'd%.0s' {1..50})
+long=$long/$long/$long/$long/$long/$long
+mkdir -p "long-path/$long" "long-path-new/$long"
+printf '%s' "$block" > "long-path/$long/bridge.group"
+ln -s bridge.group "long-path/$long/bridge_destroyed.Group"
+printf '%s' "$block" > "long-path-new/$long/bridge.group"
