@@ -16,6 +16,7 @@ constexpr std::string_view deletion_marker = "DeleteAfterDeath = 1;\n";
 constexpr std::string_view damaged_heading = "Damaged";
 
 constexpr auto npos = std::string_view::npos;
+constexpr std::size_t longest_stretch_held = std::size_t { 1 } << 20;
 
 std::size_t count_code_points(std::string_view text)
 {
@@ -190,6 +191,13 @@ bool rewrite_pass(std::string_view text, SectionWriter& sections, TextSink& sink
     std::size_t copied = 0; // The argument before this position has gone to the sink.
     std::size_t scan = 0;
     while (true) {
+        // A long stretch without a section still goes out a megabyte or so at a time, so that the
+        // sink hears from the rewriting while it scans.
+        if (scan - copied >= longest_stretch_held) {
+            if (!sink.write(text.substr(copied, scan - copied)))
+                return false;
+            copied = scan;
+        }
         std::size_t const p0 = text.find(block_keyword, scan);
         if (p0 == npos)
             break;

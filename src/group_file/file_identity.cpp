@@ -6,16 +6,6 @@ namespace shatterwick {
 
 namespace {
 
-// The name a save through `path` replaces: where its chain of symbolic links ends, as QSaveFile
-// follows it (at most 128 links; a longer chain or a loop replaces the name itself).
-QFileInfo final_name(QString const& path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? QFileInfo(path) : info;
-}
-
 bool same_name(QString const& first, QString const& second)
 {
 #if defined(_WIN32)
@@ -27,13 +17,21 @@ bool same_name(QString const& first, QString const& second)
 
 } // namespace
 
+QString replaced_name(QString const& path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
 bool save_would_replace(QString const& output, QString const& kept, IdentityLookup identity_of)
 {
-    QFileInfo const output_name = final_name(output);
+    QFileInfo const output_name(replaced_name(output));
     // A name where nothing stands yet is a new file: the rename replaces nothing.
     if (!output_name.exists() && !output_name.isSymLink())
         return false;
-    QFileInfo const kept_name = final_name(kept);
+    QFileInfo const kept_name(replaced_name(kept));
     // One name in one folder, however the folders were reached.
     if (same_name(output_name.fileName(), kept_name.fileName())) {
         auto const output_folder = identity_of(output_name.absolutePath());

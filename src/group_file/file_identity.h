@@ -24,6 +24,10 @@ struct FileIdentity {
 // or it cannot be read.
 [[nodiscard]] std::optional<FileIdentity> file_identity(QString const& path);
 
+// The name a save through `path` replaces: where its chain of symbolic links ends (at most 128
+// links; a longer chain or a loop replaces the name itself).
+[[nodiscard]] QString replaced_name(QString const& path);
+
 // How save_would_replace reads identities: file_identity, unless a test gives another.
 using IdentityLookup = std::optional<FileIdentity> (*)(QString const& path);
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace shatterwick {
 
 namespace {
@@ -30,73 +32,52 @@ template <typename Take> bool read_slices(QFile& file, Take take)
     }
 }
 
-// A system encoding other than UTF-8: the file goes through the decoder a slice at a time, so
-// that its bytes are never held whole beside the text.
-std::optional<std::string> read_and_decode(QFile& file)
-{
-    GroupTextDecoder decoder;
-    std::string text;
-    auto const file_size = static_cast<double>(std::max<qint64>(file.size(), 0));
-    bool first = true;
-    bool const decoded = read_slices(file, [&](std::string_view slice) {
-        if (!decoder.decode(slice, text))
-            return false;
-        // The text's size, foreseen from the first slice, so that it is allocated once for a file
-        // whose characters are alike throughout; a file that is not grows the text as it goes.
-        if (first && file_size > static_cast<double>(slice.size())) {
-            double const per_byte = static_cast<double>(text.size()) / static_cast<double>(slice.size());
-            text.reserve(static_cast<std::size_t>(file_size * per_byte * 1.02) + read_slice);
-        }
-        first = false;
-        return true;
-    });
-    if (!decoded || !decoder.finish(text))
-        return std::nullopt;
-    return text;
-}
-
-// UTF-8: the file's bytes go into the buffer that decoding checks and normalises in place, with
-// no room made first, which would fill it with zeros. The size is a first guess: a file that
-// grows while it is read is read to its end all the same.
-std::optional<std::string> read_in_place(QFile& file)
-{
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
-    if (!read_slices(file, [&](std::string_view slice) {
-            bytes.append(slice);
-            return true;
-        }))
-        return std::nullopt;
-    return decode_group_text(std::move(bytes));
-}
-
 } // namespace
 
-std::optional<std::string> read_group_file(QString const& path)
+std::optional<std::string> read_group_file(QString const& path, ReadProgress const& progress)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    auto text = decodes_in_place() ? read_in_place(file) : read_and_decode(file);
+    auto const file_size = static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0));
+    // Each slice is decoded as it is read, so that the file's bytes are never held whole beside
+    // the text. In UTF-8 the text is the file's bytes but for its line ends, and its size is known
+    // at once; in any other encoding it is foreseen from the first slice, so that it is allocated
+    // once for a file whose characters are alike throughout (one that is not grows as it goes).
+    GroupTextDecoder decoder;
+    std::string text;
+    if (decodes_in_place())
+        text.reserve(file_size);
+    std::uint64_t read = 0;
+    bool const decoded = read_slices(file, [&](std::string_view slice) {
+        if (!decoder.decode(slice, text))
+            return false;
+        if (read == 0 && !decodes_in_place() && file_size > slice.size()) {
+            double const per_byte = static_cast<double>(text.size()) / static_cast<double>(slice.size());
+            text.reserve(static_cast<std::size_t>(static_cast<double>(file_size) * per_byte * 1.02) + read_slice);
+        }
+        read += slice.size();
+        return !progress || progress(read, file_size);
+    });
     file.close();
-    if (file.error() != QFileDevice::NoError)
+    if (!decoded || !decoder.finish() || file.error() != QFileDevice::NoError)
         return std::nullopt;
     return text;
 }
 
 GroupFileSave::GroupFileSave(QString const& path, QString const& kept)
-    : file(path)
 {
-    // Saving replaces the file by renaming, which a read-only file would not stop.
+    // Saving replaces the file by renaming, which a read-only file would not stop; a folder at the
+    // name is no lock to wait out.
     QFileInfo const existing(path);
-    if (existing.exists() && !existing.isWritable())
+    if (existing.exists() && (!existing.isWritable() || existing.isDir()))
         failed = true;
     // Saving renames over the name the path's links lead to, which must not be the name the chosen
     // file is read through, in either direction.
     else if (!kept.isEmpty() && save_would_replace(path, kept))
         failed = true;
     else
-        failed = !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        failed = !file.emplace(path).is_open();
     if (!failed)
         buffer.reserve(write_slice + write_slice / 4);
 }
@@ -114,18 +95,17 @@ bool GroupFileSave::write(std::string_view piece)
 
 bool GroupFileSave::flush()
 {
-    auto const size = static_cast<qint64>(buffer.size());
-    bool const written = file.write(buffer.data(), size) == size;
+    bool const written = file->write(buffer.data(), buffer.size());
     buffer.clear();
     return written;
 }
 
-bool GroupFileSave::commit()
+bool GroupFileSave::commit(RetryPause const& pause)
 {
     if (failed || !encoder.finish(buffer) || !flush())
         return false; // The uncommitted temporary file is removed when the save goes.
     failed = true; // A save commits once.
-    return file.commit();
+    return file->commit(pause);
 }
 
 bool write_group_file(QString const& path, std::string_view group_text)

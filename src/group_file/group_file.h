@@ -5,19 +5,26 @@
 // on every platform; shows nothing and only says whether a step worked.
 
 #include "damage/block_rewriting.h"
+#include "group_file/replacement_file.h"
 #include "group_text/group_text.h"
 
-#include <QSaveFile>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace shatterwick {
 
-// The file's text, or nullopt if it cannot be opened, read or decoded. Never opens for writing.
-[[nodiscard]] std::optional<std::string> read_group_file(QString const& path);
+// Told after each slice of a file is read: the bytes read so far and the file's size as the system
+// gave it at the start. False stops the reading.
+using ReadProgress = std::function<bool(std::uint64_t read, std::uint64_t size)>;
+
+// The file's text, or nullopt if it cannot be opened, read or decoded, or `progress` stopped it.
+// Never opens for writing.
+[[nodiscard]] std::optional<std::string> read_group_file(QString const& path, ReadProgress const& progress = {});
 
 // Saves group text piece by piece, encoding each piece as it comes, through a temporary file that
 // only commit() puts in place: until then, and after any failure, an earlier file at the path is
@@ -25,18 +32,19 @@ namespace shatterwick {
 class GroupFileSave final : public TextSink {
 public:
     // Refuses (every write and the commit fail) where the path cannot take a new file: an existing
-    // file there that may not be written, or a path whose replacement would replace the file
-    // `kept`, which must stay as it is (links followed either way; see save_would_replace).
+    // file there that may not be written, a folder, or a path whose replacement would replace the
+    // file `kept`, which must stay as it is (links followed either way; see save_would_replace).
     explicit GroupFileSave(QString const& path, QString const& kept = {});
 
     bool write(std::string_view piece) override;
-    // Writes what is left and puts the file in place; false if any step of the save failed.
-    [[nodiscard]] bool commit();
+    // Writes what is left and puts the file in place; false if any step of the save failed. Where
+    // another program holds the earlier file for a moment, `pause` comes between the tries.
+    [[nodiscard]] bool commit(RetryPause const& pause = {});
 
 private:
     bool flush();
 
-    QSaveFile file;
+    std::optional<ReplacementFile> file;
     GroupTextEncoder encoder;
     std::string buffer; // Encoded bytes on their way to the file, written a slice at a time.
     bool failed { false };

@@ -47,7 +47,7 @@ std::optional<std::string> decode_group_text(std::string file_bytes)
     }
     GroupTextDecoder decoder;
     std::string text;
-    if (!decoder.decode(file_bytes, text) || !decoder.finish(text))
+    if (!decoder.decode(file_bytes, text) || !decoder.finish())
         return std::nullopt;
     return text;
 }
@@ -62,42 +62,44 @@ GroupTextDecoder::~GroupTextDecoder() = default;
 
 bool GroupTextDecoder::decode(std::string_view slice, std::string& text)
 {
+    std::size_t const start = text.size();
+    if (!failed)
+        failed = !(system ? system->decode(slice, text) : check_utf8(slice, text));
     if (failed)
         return false;
-    if (system) {
-        failed = !system->decode(slice, text);
-        return !failed;
-    }
-    // UTF-8: checked as it comes, a character cut between slices checked once it is whole.
+    // The slice's line ends while it is still in the cache.
+    detail::to_lf_line_ends(text, start, after_cr);
+    return true;
+}
+
+// UTF-8: checked as it comes, a character cut between slices checked once it is whole.
+bool GroupTextDecoder::check_utf8(std::string_view slice, std::string& text)
+{
     if (!cut_off.empty()) {
         switch (complete_cut_off(cut_off, slice)) {
         case CutOffCharacter::whole:
-            failed = !is_valid_utf8(cut_off);
+            if (!is_valid_utf8(cut_off))
+                return false;
             text.append(cut_off);
             cut_off.clear();
             break;
         case CutOffCharacter::waiting:
             return true;
         case CutOffCharacter::broken:
-            failed = true;
-            break;
-        }
-        if (failed)
             return false;
+        }
     }
     std::size_t const whole = detail::whole_utf8_prefix(slice);
     cut_off.assign(slice.substr(whole));
-    failed = !is_valid_utf8(slice.substr(0, whole));
+    if (!is_valid_utf8(slice.substr(0, whole)))
+        return false;
     text.append(slice.substr(0, whole));
-    return !failed;
+    return true;
 }
 
-bool GroupTextDecoder::finish(std::string& text)
+bool GroupTextDecoder::finish()
 {
-    if (failed || !cut_off.empty() || (system && !system->finish()))
-        return false;
-    detail::to_lf_line_ends(text);
-    return true;
+    return !failed && cut_off.empty() && (!system || system->finish());
 }
 
 GroupTextEncoder::GroupTextEncoder()

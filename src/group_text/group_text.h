@@ -31,7 +31,8 @@ class SystemEncoder;
 [[nodiscard]] std::optional<std::string> decode_group_text(std::string file_bytes);
 
 // Decodes a file slice by slice as it is read, so that the whole file's bytes are never held
-// beside the whole text. A slice may end inside a character; its rest is expected in the next.
+// beside the whole text. A slice may end inside a character, or between the CR and the LF of a
+// line end; its rest is expected in the next.
 class GroupTextDecoder {
 public:
     GroupTextDecoder();
@@ -39,16 +40,18 @@ public:
     GroupTextDecoder(GroupTextDecoder const&) = delete;
     GroupTextDecoder& operator=(GroupTextDecoder const&) = delete;
 
-    // Appends the decoded slice to `text`; false if a byte sequence is not valid, after which the
-    // decoder refuses everything.
+    // Appends the decoded slice to `text`, with CR LF, a lone CR and LF each as one LF; false if a
+    // byte sequence is not valid, after which the decoder refuses everything.
     [[nodiscard]] bool decode(std::string_view slice, std::string& text);
-    // Ends the text: false if it ended inside a character or a slice failed. Turns CR LF, a lone
-    // CR and LF into LF throughout `text`, in place.
-    [[nodiscard]] bool finish(std::string& text);
+    // Ends the text: false if it ended inside a character or a slice failed.
+    [[nodiscard]] bool finish();
 
 private:
+    bool check_utf8(std::string_view slice, std::string& text);
+
     std::unique_ptr<detail::SystemDecoder> system; // Null where the system encoding is UTF-8.
     std::string cut_off; // UTF-8 systems: the start of a character whose rest comes next.
+    bool after_cr { false }; // The last slice ended in a CR, whose LF may open the next.
     bool failed { false };
 };
 

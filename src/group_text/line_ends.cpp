@@ -2,17 +2,14 @@
 
 namespace shatterwick::detail {
 
-// Compacts in place, in one pass: the text only shrinks, so no second buffer is needed. Each word
-// is compacted in a register and stored whole where the text so far ends: that never reaches past
-// the word just read, so nothing still to be read is overwritten.
-void to_lf_line_ends(std::string& text)
+namespace {
+
+// Compacts text[read, size) to LF line ends in place, in one pass, writing from `write` on
+// (`write` <= `read`), and returns where the text then ends: it only shrinks, so no second buffer
+// is needed. Each word is compacted in a register and stored whole where the text so far ends:
+// that never reaches past the word just read, so nothing still to be read is overwritten.
+std::size_t compact_to_lf(char* const data, std::size_t read, std::size_t write, std::size_t const size)
 {
-    std::size_t read = text.find('\r');
-    if (read == std::string::npos)
-        return;
-    std::size_t write = read;
-    char* const data = text.data();
-    std::size_t const size = text.size();
     constexpr std::uint64_t cr_to_lf = '\r' ^ '\n';
     // Nine bytes left at least: the byte after the word tells whether a CR that ends it is alone.
     while (size - read >= 9) {
@@ -42,7 +39,35 @@ void to_lf_line_ends(std::string& text)
         if (c == '\r' && read < size && data[read] == '\n')
             ++read;
     }
-    text.resize(write);
+    return write;
+}
+
+} // namespace
+
+void to_lf_line_ends(std::string& text)
+{
+    std::size_t const first = text.find('\r');
+    if (first != std::string::npos)
+        text.resize(compact_to_lf(text.data(), first, first, text.size()));
+}
+
+void to_lf_line_ends(std::string& text, std::size_t from, bool& after_cr)
+{
+    std::size_t read = from;
+    // The LF of a CR LF that the cut between two slices parted.
+    if (after_cr && read < text.size() && text[read] == '\n')
+        ++read;
+    if (read < text.size())
+        after_cr = text.back() == '\r';
+    else if (read > from)
+        after_cr = false;
+    if (read == from) {
+        read = text.find('\r', from);
+        if (read == std::string::npos)
+            return;
+        from = read;
+    }
+    text.resize(compact_to_lf(text.data(), read, from, text.size()));
 }
 
 } // namespace shatterwick::detail

@@ -19,6 +19,11 @@ namespace shatterwick::detail {
 // Turns CR LF, a lone CR and LF into LF throughout `text`, in place.
 void to_lf_line_ends(std::string& text);
 
+// The same for text[from, end), where the text before `from` has been turned already: text that
+// comes a slice at a time. `after_cr` tells whether the last slice ended in a CR, so that an LF
+// opening this one is the rest of that line end; it is set for the next slice.
+void to_lf_line_ends(std::string& text, std::size_t from, bool& after_cr);
+
 // Appends `text` with every LF as CR LF, in room made once for all of it, eight bytes at a time.
 // Where `other` is given, a word that holds a byte of 0x80 or more goes byte by byte up to that
 // byte and `other` writes the character there: at most as many bytes as it reads, moving both

@@ -4,6 +4,7 @@
 #include "group_file/destroy_group_file.h"
 #include "group_file/group_file_name.h"
 #include "ui/character_metrics.h"
+#include "ui/destroy_progress_window.h"
 #include "ui/diagnostics.h"
 #include "ui/main_application.h"
 #include "ui/platform_dialogs.h"
@@ -59,15 +60,6 @@ QWidget* make_row(QWidget* parent, QMargins spacing)
     layout->setSpacing(0);
     return row;
 }
-
-// Shows a wait cursor while a long step runs on the window's thread.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(BusyCursor const&) = delete;
-    BusyCursor& operator=(BusyCursor const&) = delete;
-};
 
 } // namespace
 
@@ -185,6 +177,8 @@ void ActionFrame::show_level()
 
 void ActionFrame::set_file_name()
 {
+    if (destroying)
+        return;
     QString const chosen = dialogs->choose_file(window());
     if (!shatterwick::has_group_ending(chosen.toStdU16String())) {
         dialogs->show_error(window(), "Not a .Group file!");
@@ -201,12 +195,18 @@ void ActionFrame::set_file_name()
 void ActionFrame::destruct_group()
 {
     using shatterwick::DestroyOutcome;
+    if (destroying)
+        return;
     auto outcome = DestroyOutcome::read_failed; // The placeholder names no file to read.
     if (file_name != placeholder_file_name) {
-        BusyCursor busy;
-        outcome = shatterwick::destroy_group_file(file_name, destruction_percentage.value());
+        DestroyProgressWindow progress(window());
+        destroying = true;
+        outcome = destroy_run(file_name, destruction_percentage.value(), progress); // Throws nothing.
+        destroying = false;
     }
     switch (outcome) {
+    case DestroyOutcome::cancelled:
+        return; // The user asked for it: nothing was made, and nothing is said.
     case DestroyOutcome::read_failed:
         dialogs->show_error(window(), "Could not read Group file!");
         return;

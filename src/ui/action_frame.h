@@ -4,10 +4,15 @@
 // Destroy! button, with the two actions behind the buttons. It holds the user's two choices
 // for as long as the window is open; reading and saving files is left to group_file.
 
+#include "group_file/destroy_group_file.h"
+
 #include <QList>
 #include <QProperty>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <utility>
 
 class MainApplication;
 class QComboBox;
@@ -31,6 +36,12 @@ public:
 
     // Lets tests answer the dialogs; the window uses the toolkit's own.
     void use_dialogs(shatterwick::PlatformDialogs& replacement) { dialogs = &replacement; }
+
+    // How "Destroy!" runs a Destroy; destroy_group_file at the level in force unless a test, to
+    // slow the run down, gives another.
+    using DestroyRun
+        = std::function<shatterwick::DestroyOutcome(QString const& chosen, int level, shatterwick::DestroyProgress&)>;
+    void use_destroy_run(DestroyRun replacement) { destroy_run = std::move(replacement); }
 
     // The panel's fields, in the order construction sets them.
     MainApplication* parent { nullptr }; // The window that holds the panel; not owned.
@@ -56,5 +67,11 @@ private:
     void show_level();
 
     shatterwick::PlatformDialogs* dialogs { nullptr };
+    // A run is under way: the modal progress window keeps the user's presses off the panel, but
+    // assistive technology can still press a button directly, and the panel starts nothing then.
+    bool destroying { false };
+    DestroyRun destroy_run { [](QString const& chosen, int level, shatterwick::DestroyProgress& progress) {
+        return shatterwick::destroy_group_file(chosen, level, {}, &progress);
+    } };
     QPropertyNotifier level_shown; // Keeps the menu on the level that destruction_percentage holds.
 };

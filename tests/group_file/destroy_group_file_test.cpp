@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -295,6 +296,82 @@ TEST_P(DestroyGroupFileSaveFailure, KeepsTheEarlierOutputAndLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(SaveFailures, DestroyGroupFileSaveFailure, testing::ValuesIn(save_failures()),
     [](testing::TestParamInfo<SaveFailure> const& test) { return std::string(test.param.name); });
+
+namespace {
+
+// Records what a run tells, and stops it at the first call that `stop_at` picks.
+class RecordedProgress final : public DestroyProgress {
+public:
+    explicit RecordedProgress(std::function<bool(std::uint64_t done, std::uint64_t total)> stop = {})
+        : stop_at(std::move(stop))
+    {
+    }
+
+    bool go_on(std::uint64_t done, std::uint64_t total) override
+    {
+        told.emplace_back(done, total);
+        return !stop_at || !stop_at(done, total);
+    }
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+
+private:
+    std::function<bool(std::uint64_t, std::uint64_t)> stop_at;
+};
+
+} // namespace
+
+// A run tells how far it has come a megabyte at a time, through the reading and then the saving,
+// and a stop at either ends it with nothing created or changed.
+TEST_F(DestroyGroupFile, ProgressFollowsTheRunAndAStopAnywhereChangesNothing)
+{
+    std::string chosen;
+    while (chosen.size() < (std::size_t { 3 } << 20))
+        chosen += marked_block;
+    write_bytes(path("bridge.group"), chosen);
+    auto const file_size = static_cast<std::uint64_t>(chosen.size());
+
+    RecordedProgress whole_run;
+    ASSERT_EQ(destroy_group_file(path("bridge.group"), 100, ids_5_and_17, &whole_run), DestroyOutcome::created);
+    ASSERT_GE(whole_run.told.size(), 6u);
+    for (std::size_t i = 0; i < whole_run.told.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(whole_run.told[i].second, 2 * file_size);
+        EXPECT_LE(whole_run.told[i].first, 2 * file_size);
+        if (i > 0) {
+            EXPECT_GE(whole_run.told[i].first, whole_run.told[i - 1].first);
+        }
+    }
+    // The reading ends where the file does, four slices on.
+    EXPECT_EQ(whole_run.told[3].first, file_size);
+    EXPECT_GT(whole_run.told.back().first, 2 * file_size * 9 / 10);
+    std::string const output = read_bytes(path("bridge_destroyed.Group"));
+
+    for (std::uint64_t const stop_from : { std::uint64_t { 0 }, file_size + 1 }) {
+        SCOPED_TRACE(stop_from);
+        RecordedProgress stopped([&](std::uint64_t done, std::uint64_t) { return done >= stop_from; });
+        EXPECT_EQ(destroy_group_file(path("bridge.group"), 100, ids_5_and_17, &stopped), DestroyOutcome::cancelled);
+        EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), output);
+        EXPECT_EQ(read_bytes(path("bridge.group")), chosen);
+        EXPECT_EQ(entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
+    }
+}
+
+#if defined(_WIN32)
+// Virus scanners, the search indexer and sync clients open a file they have just seen for a moment
+// without letting anyone replace it: the save waits that out and puts the output in place.
+TEST_F(DestroyGroupFile, AnEarlierOutputHeldForAMomentIsReplacedAfterAll)
+{
+    write_bytes(path("bridge.group"), marked_block);
+    write_bytes(path("bridge_destroyed.Group"), "earlier output\n");
+    FileHolder const holder(path("bridge_destroyed.Group"), 1000);
+    ASSERT_TRUE(holder.holding());
+
+    EXPECT_EQ(destroy_group_file(path("bridge.group"), 100, ids_5_and_17), DestroyOutcome::created);
+    EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), as_saved(marked_block_destroyed));
+    EXPECT_EQ(entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
+}
+#endif
 
 // The scenes are made on the Unix side before the test starts (tests/support/make_link_scenes.sh),
 // so that the same links are tried on Linux and under Wine, which cannot make them itself.

@@ -32,6 +32,8 @@ char const* outcome_name(shatterwick::DestroyOutcome outcome)
         return "save failed";
     case shatterwick::DestroyOutcome::created:
         return "created";
+    case shatterwick::DestroyOutcome::cancelled:
+        return "cancelled";
     }
     return "?";
 }

@@ -12,8 +12,9 @@ namespace shatterwick::testing_support {
 
 class FileHolder {
 public:
-    // Starts the helper program hold_file.exe, found beside the running test, on `path`.
-    explicit FileHolder(QString const& path);
+    // Starts the helper program hold_file.exe, found beside the running test, on `path`: until the
+    // holder goes, or for `milliseconds` only where that is more than 0.
+    explicit FileHolder(QString const& path, int milliseconds = 0);
     // Lets the helper close the file and end.
     ~FileHolder();
     FileHolder(FileHolder const&) = delete;

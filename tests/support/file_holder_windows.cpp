@@ -16,7 +16,7 @@ std::wstring helper_path()
 
 } // namespace
 
-FileHolder::FileHolder(QString const& path)
+FileHolder::FileHolder(QString const& path, int milliseconds)
 {
     SECURITY_ATTRIBUTES inherited { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
     HANDLE helper_in = nullptr;
@@ -39,6 +39,8 @@ FileHolder::FileHolder(QString const& path)
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     std::wstring const program = helper_path();
     std::wstring command = L"\"" + program + L"\" \"" + path.toStdWString() + L"\"";
+    if (milliseconds > 0)
+        command += L" " + std::to_wstring(milliseconds);
     bool const started = CreateProcessW(
         program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     CloseHandle(helper_in);

@@ -1,5 +1,6 @@
 #include "ui/action_frame.h"
 
+#include "group_file/destroy_group_file.h"
 #include "ui/main_application.h"
 
 #include "scripted_dialogs.h"
@@ -11,12 +12,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -248,6 +255,142 @@ TEST_F(Panel, FolderWhereTheOutputShouldBeFailsTheSave)
     EXPECT_EQ(last_box(), "Error: Could not save file!");
     EXPECT_TRUE(QFileInfo(path("bridge_destroyed.Group")).isDir());
     EXPECT_EQ(read_bytes(path("bridge.group")), worked_example);
+}
+
+namespace {
+
+// A group file of marked blocks, of about `megabytes`.
+std::string marked_blocks(std::size_t megabytes)
+{
+    std::string text;
+    while (text.size() < (megabytes << 20))
+        text += "Block\n{\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n}\n";
+    return text;
+}
+
+// Passes the real run's progress on, first waiting as a slow disk or a network folder would make
+// the run wait, and looking at the window each time.
+class SlowProgress final : public shatterwick::DestroyProgress {
+public:
+    SlowProgress(shatterwick::DestroyProgress& real, int milliseconds, std::function<void()> look)
+        : next(real)
+        , wait(milliseconds)
+        , look_at_window(std::move(look))
+    {
+    }
+
+    bool go_on(std::uint64_t done, std::uint64_t total) override
+    {
+        QThread::msleep(static_cast<unsigned long>(wait));
+        look_at_window();
+        return next.go_on(done, total);
+    }
+
+private:
+    shatterwick::DestroyProgress& next;
+    int wait;
+    std::function<void()> look_at_window;
+};
+
+// What the window showed while a run went on.
+struct Seen {
+    int runs { 0 };
+    bool progress_window { false };
+    bool modal { false };
+    int highest_value { 0 };
+    int ticks { 0 }; // Of a timer on the window's thread: events were processed.
+};
+
+} // namespace
+
+// A run that lasts gets a modal progress window whose bar moves on through the reading and the
+// saving; the window answers all along, and "Destroy!" pressed meanwhile starts no second run.
+TEST_F(Panel, ALongDestroyShowsItsProgressAndTheWindowKeepsAnswering)
+{
+    write_bytes(path("bridge.group"), marked_blocks(4));
+    choose(path("bridge.group"));
+    pick_level(0);
+    window->show();
+    Seen seen;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++seen.ticks; });
+    ticker.start(10);
+    frame->use_destroy_run([&](QString const& chosen, int level, shatterwick::DestroyProgress& progress) {
+        ++seen.runs;
+        SlowProgress slow(progress, 80, [&] {
+            auto* progress_window = window->findChild<QProgressDialog*>();
+            if (!progress_window || !progress_window->isVisible())
+                return;
+            seen.progress_window = true;
+            seen.modal = progress_window->windowModality() == Qt::WindowModal;
+            seen.highest_value = std::max(seen.highest_value, progress_window->value());
+            // A press through the window system, as the user's would come, and one on the button
+            // itself, as assistive technology acts.
+            QPoint const on_button
+                = frame->destruct_action->mapTo(window.get(), frame->destruct_action->rect().center());
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, on_button);
+            QTest::mouseClick(frame->destruct_action, Qt::LeftButton);
+        });
+        return shatterwick::destroy_group_file(chosen, level, {}, &slow);
+    });
+    destroy();
+
+    EXPECT_EQ(seen.runs, 1);
+    EXPECT_TRUE(seen.progress_window);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_GT(seen.highest_value, 500); // Past the reading, into the saving.
+    EXPECT_GE(seen.ticks, 8);
+    EXPECT_EQ(window->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_EQ(last_box(), "Info: New file has been created!");
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_NE(read_bytes(path("bridge_destroyed.Group")).find("  Damaged\n  {\n  }\n"), std::string::npos);
+}
+
+// Cancel ends the run as if it had never started: the earlier output as it was, no temporary file
+// and no box.
+TEST_F(Panel, CancelLeavesTheFolderAsItWasAndShowsNoBox)
+{
+    write_bytes(path("bridge.group"), marked_blocks(4));
+    write_bytes(path("bridge_destroyed.Group"), "earlier output\n");
+    choose(path("bridge.group"));
+    bool pressed = false;
+    frame->use_destroy_run([&](QString const& chosen, int level, shatterwick::DestroyProgress& progress) {
+        SlowProgress slow(progress, 80, [&] {
+            auto* progress_window = window->findChild<QProgressDialog*>();
+            if (pressed || !progress_window || !progress_window->isVisible())
+                return;
+            auto* cancel = progress_window->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), "Cancel");
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            pressed = true;
+        });
+        return shatterwick::destroy_group_file(chosen, level, {}, &slow);
+    });
+    destroy();
+
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(dialogs.boxes.empty()) << last_box();
+    EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), "earlier output\n");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { "bridge.group", "bridge_destroyed.Group" }));
+}
+
+// A run that ends within half a second shows no progress window.
+TEST_F(Panel, AShortDestroyShowsNoProgressWindow)
+{
+    write_bytes(path("bridge.group"), marked_blocks(3));
+    choose(path("bridge.group"));
+    pick_level(0);
+    bool progress_window = false;
+    frame->use_destroy_run([&](QString const& chosen, int level, shatterwick::DestroyProgress& progress) {
+        SlowProgress watched(progress, 0, [&] { progress_window |= window->findChild<QProgressDialog*>() != nullptr; });
+        return shatterwick::destroy_group_file(chosen, level, {}, &watched);
+    });
+    destroy();
+
+    EXPECT_FALSE(progress_window);
+    EXPECT_EQ(last_box(), "Info: New file has been created!");
 }
 
 #if defined(_WIN32)

@@ -1,0 +1,44 @@
+#pragma once
+
+// A new file that takes the place of the file at a path only once it is whole: it is written beside
+// that path under a temporary name and renamed onto it by commit(). Until then, and after any
+// failure, a file at the path is as it was, and a file that is never committed leaves nothing
+// behind. One back-end per platform.
+
+#include <QString>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace shatterwick {
+
+// Pauses before a step that another program's brief hold on a file stopped is tried again
+// (Windows: a virus scanner, the search indexer, a sync client); false gives up at once.
+using RetryPause = std::function<bool(std::chrono::milliseconds pause)>;
+
+class ReplacementFile {
+public:
+    // Makes the temporary file beside the name `path` leads to through its symbolic links
+    // (see replaced_name), as the name that commit() replaces.
+    explicit ReplacementFile(QString const& path);
+    ~ReplacementFile();
+    ReplacementFile(ReplacementFile const&) = delete;
+    ReplacementFile& operator=(ReplacementFile const&) = delete;
+
+    [[nodiscard]] bool is_open() const;
+    // False if the bytes could not all be written.
+    [[nodiscard]] bool write(char const* data, std::size_t size);
+    // Writes the file through to the disk and renames it onto the name, replacing what was there;
+    // false if a step failed, and the temporary file is then gone. On Windows a step that another
+    // program's hold stops is tried again for a few seconds in all, with `pause` between tries
+    // (a plain sleep if none is given).
+    [[nodiscard]] bool commit(RetryPause const& pause = {});
+
+private:
+    struct Native; // The platform's handle and names.
+    std::unique_ptr<Native> native;
+};
+
+} // namespace shatterwick

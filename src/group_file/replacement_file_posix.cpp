@@ -1,0 +1,103 @@
+// The POSIX back-end of ReplacementFile: a rename within one folder replaces a name atomically, and
+// no other program's open file stops it.
+
+#include "group_file/replacement_file.h"
+
+#include "group_file/file_identity.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace shatterwick {
+
+struct ReplacementFile::Native {
+    QByteArray target;
+    QByteArray temporary;
+    int descriptor { -1 };
+};
+
+namespace {
+
+// "NAME.XXXXXX" beside the name, hidden from no one: a failed run that cannot remove it (a power
+// cut) leaves a name the user recognises.
+QByteArray temporary_name(QByteArray const& target)
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = target + '.';
+    for (int i = 0; i < 6; ++i)
+        name += letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof letters - 1))];
+    return name;
+}
+
+} // namespace
+
+ReplacementFile::ReplacementFile(QString const& path)
+    : native(std::make_unique<Native>())
+{
+    native->target = QFile::encodeName(replaced_name(path));
+    // An earlier file's permissions go on to the new one; a new name gets what the umask leaves.
+    struct stat earlier { };
+    bool const replaces = ::stat(native->target.constData(), &earlier) == 0;
+    for (int attempt = 0; attempt < 16 && native->descriptor < 0; ++attempt) {
+        native->temporary = temporary_name(native->target);
+        native->descriptor = ::open(native->temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (native->descriptor < 0 && errno != EEXIST)
+            break;
+    }
+    if (native->descriptor >= 0 && replaces && ::fchmod(native->descriptor, earlier.st_mode & 07777) != 0) {
+        ::close(native->descriptor);
+        ::unlink(native->temporary.constData());
+        native->descriptor = -1;
+    }
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    // Never committed: the temporary file goes, and the name keeps what it had.
+    if (native->descriptor >= 0) {
+        ::close(native->descriptor);
+        ::unlink(native->temporary.constData());
+    }
+}
+
+bool ReplacementFile::is_open() const
+{
+    return native->descriptor >= 0;
+}
+
+bool ReplacementFile::write(char const* data, std::size_t size)
+{
+    while (is_open() && size > 0) {
+        ssize_t const written = ::write(native->descriptor, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return is_open();
+}
+
+bool ReplacementFile::commit(RetryPause const&)
+{
+    if (!is_open())
+        return false;
+    int const descriptor = native->descriptor;
+    native->descriptor = -1;
+    // A file system that cannot sync (EINVAL) has nothing more to write; any other error may
+    // have lost bytes.
+    bool const written = ::fsync(descriptor) == 0 || errno == EINVAL;
+    bool const closed = ::close(descriptor) == 0;
+    if (written && closed && ::rename(native->temporary.constData(), native->target.constData()) == 0)
+        return true;
+    ::unlink(native->temporary.constData());
+    return false;
+}
+
+} // namespace shatterwick

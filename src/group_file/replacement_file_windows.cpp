@@ -1,0 +1,130 @@
+// The Windows back-end of ReplacementFile. The temporary file is open to no one else while it is
+// written, and it is renamed onto the name through its own handle, so that no other program can
+// come between its last byte and the rename. A program that holds the earlier file open without
+// letting others delete it (virus scanners, the search indexer and sync clients do so for a
+// moment) stops the rename: it is tried again for a few seconds in all.
+
+#include "group_file/replacement_file.h"
+
+#include "group_file/file_identity.h"
+#include "group_file/long_path.h"
+
+#include <QRandomGenerator>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace shatterwick {
+
+struct ReplacementFile::Native {
+    std::wstring target;
+    HANDLE handle { INVALID_HANDLE_VALUE };
+};
+
+namespace {
+
+// Short waits that grow, about 3.6 s in all: long enough for a scan of a file just seen, short
+// enough that a lock that lasts soon ends in the save's error.
+constexpr std::array<int, 12> pauses_ms { 10, 20, 40, 80, 160, 320, 500, 500, 500, 500, 500, 500 };
+
+bool is_held_by_another_program(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// Renames the open file onto `target`, replacing what is there.
+bool rename_onto(HANDLE handle, std::wstring const& target)
+{
+    std::size_t const name_bytes = target.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+    auto* const info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name_bytes);
+    std::memcpy(info->FileName, target.data(), name_bytes);
+    return SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
+}
+
+// Marks the open file to go when it is closed.
+void discard(HANDLE handle)
+{
+    FILE_DISPOSITION_INFO disposition {};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(handle);
+}
+
+} // namespace
+
+ReplacementFile::ReplacementFile(QString const& path)
+    : native(std::make_unique<Native>())
+{
+    QString const target = replaced_name(path);
+    native->target = long_path(target);
+    for (int attempt = 0; attempt < 16 && native->handle == INVALID_HANDLE_VALUE; ++attempt) {
+        QString const temporary
+            = target + QString(".%1").arg(QRandomGenerator::global()->bounded(0x1000000u), 6, 16, QChar('0'));
+        native->handle = CreateFileW(long_path(temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (native->handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    // Never committed: the temporary file goes, and the name keeps what it had.
+    if (native->handle != INVALID_HANDLE_VALUE)
+        discard(native->handle);
+}
+
+bool ReplacementFile::is_open() const
+{
+    return native->handle != INVALID_HANDLE_VALUE;
+}
+
+bool ReplacementFile::write(char const* data, std::size_t size)
+{
+    while (is_open() && size > 0) {
+        DWORD const chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t { 1 } << 30));
+        DWORD written = 0;
+        if (!WriteFile(native->handle, data, chunk, &written, nullptr) || written == 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return is_open();
+}
+
+bool ReplacementFile::commit(RetryPause const& pause)
+{
+    if (!is_open())
+        return false;
+    HANDLE const handle = native->handle;
+    native->handle = INVALID_HANDLE_VALUE;
+    if (!FlushFileBuffers(handle)) {
+        discard(handle);
+        return false;
+    }
+    bool renamed = rename_onto(handle, native->target);
+    for (std::size_t tries = 0; !renamed && tries < pauses_ms.size() && is_held_by_another_program(GetLastError());
+         ++tries) {
+        auto const wait = std::chrono::milliseconds(pauses_ms[tries]);
+        if (pause ? !pause(wait) : (std::this_thread::sleep_for(wait), false))
+            break;
+        renamed = rename_onto(handle, native->target);
+    }
+    if (!renamed) {
+        discard(handle);
+        return false;
+    }
+    return CloseHandle(handle);
+}
+
+} // namespace shatterwick

@@ -1,0 +1,66 @@
+#include "ui/destroy_progress_window.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+namespace {
+
+// Events are processed at least this often, so that the window never stops answering; more often
+// would only slow the run.
+constexpr qint64 answer_every_ms = 50;
+// A run that ends sooner shows no progress window, only the wait cursor.
+constexpr qint64 show_after_ms = 500;
+constexpr int bar_steps = 1000;
+
+} // namespace
+
+DestroyProgressWindow::DestroyProgressWindow(QWidget* parent_window)
+    : window(parent_window)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    clock.start();
+}
+
+DestroyProgressWindow::~DestroyProgressWindow()
+{
+    if (busy_cursor)
+        QApplication::restoreOverrideCursor();
+}
+
+bool DestroyProgressWindow::go_on(std::uint64_t done, std::uint64_t total)
+{
+    qint64 const now = clock.elapsed();
+    if (now - last_answer < answer_every_ms)
+        return !cancelled;
+    last_answer = now;
+    if (!progress_window && now >= show_after_ms)
+        show_progress_window();
+    if (progress_window) {
+        int const step
+            = total == 0 ? 0 : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * bar_steps);
+        progress_window->setValue(std::min(step, bar_steps));
+        QApplication::processEvents();
+    } else {
+        // No press may reach the panel while the run goes on; until the modal window stands, the
+        // user's input waits, and the window still repaints and answers.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return !cancelled;
+}
+
+void DestroyProgressWindow::show_progress_window()
+{
+    progress_window
+        = std::make_unique<QProgressDialog>("Writing the _destroyed.Group file...", "Cancel", 0, bar_steps, window);
+    progress_window->setWindowTitle("Destroy!");
+    progress_window->setWindowModality(Qt::WindowModal);
+    progress_window->setAutoClose(false);
+    progress_window->setAutoReset(false);
+    progress_window->setMinimumDuration(0);
+    QObject::connect(progress_window.get(), &QProgressDialog::canceled, [this] { cancelled = true; });
+    if (busy_cursor) {
+        QApplication::restoreOverrideCursor();
+        busy_cursor = false;
+    }
+    progress_window->show();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The progress of a Destroy run, which runs on the window's one thread: between the run's slices
+// the window answers the system, and a run that lasts longer than half a second gets a modal
+// window with a bar that follows the bytes read and written and a Cancel button.
+
+#include "group_file/destroy_group_file.h"
+
+#include <QElapsedTimer>
+
+#include <cstdint>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+class DestroyProgressWindow final : public shatterwick::DestroyProgress {
+public:
+    // `window` is the window the progress window is modal to; not owned.
+    explicit DestroyProgressWindow(QWidget* window);
+    ~DestroyProgressWindow();
+    DestroyProgressWindow(DestroyProgressWindow const&) = delete;
+    DestroyProgressWindow& operator=(DestroyProgressWindow const&) = delete;
+
+    // Answers the system at most every 50 ms of work; false once the user has pressed Cancel.
+    bool go_on(std::uint64_t done, std::uint64_t total) override;
+
+private:
+    void show_progress_window();
+
+    QWidget* window { nullptr };
+    QElapsedTimer clock;
+    qint64 last_answer { 0 };
+    std::unique_ptr<QProgressDialog> progress_window; // Made only once the run has lasted.
+    bool busy_cursor { true }; // Shown until the progress window takes over.
+    bool cancelled { false };
+};
