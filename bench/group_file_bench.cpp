@@ -7,6 +7,7 @@
 #include "group_file/destroy_group_file.h"
 
 #include "group_texts.h"
+#include "longest_silence.h"
 #include "peak_memory.h"
 #include "plain_atomic_copy.h"
 
@@ -15,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,10 +52,15 @@ Files& files(std::size_t megabytes)
     return *f;
 }
 
-// The window's own file step, as "Destroy!" runs it.
+double longest_silence_ms = 0;
+
+// The window's own file step, as "Destroy!" runs it, with the progress it tells the window.
 bool destroy_once(Files const& f)
 {
-    return destroy_group_file(f.input, 100) == DestroyOutcome::created;
+    bench::LongestSilence silence;
+    bool const created = destroy_group_file(f.input, 100, {}, &silence) == DestroyOutcome::created;
+    longest_silence_ms = std::max(longest_silence_ms, silence.milliseconds());
+    return created;
 }
 
 bool plain_atomic_copy_once(Files const& f)
@@ -64,6 +71,7 @@ bool plain_atomic_copy_once(Files const& f)
 void report(benchmark::State& state, bool (*run)(Files const&))
 {
     Files const& f = files(static_cast<std::size_t>(state.range(0)));
+    longest_silence_ms = 0;
     for (auto _ : state) {
         if (!run(f))
             state.SkipWithError("a file step failed");
@@ -74,6 +82,8 @@ void report(benchmark::State& state, bool (*run)(Files const&))
     // The goal: at most 1.2 × the input + 64 MiB, whatever the output's size.
     state.counters["peak_per_input"] = static_cast<double>(added) / static_cast<double>(f.input_size);
     state.counters["peak_MB"] = static_cast<double>(added) / megabyte;
+    // The goal: the window answers at least every 250 ms (a Destroy only; the copy tells nothing).
+    state.counters["silence_ms"] = longest_silence_ms;
 }
 
 void PlainAtomicCopy(benchmark::State& state)

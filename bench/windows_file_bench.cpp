@@ -8,9 +8,12 @@
 //   prepare  writes FOLDER/bench-MEGABYTES.group in the code page, and the output's size beside it
 //   destroy  one Destroy of that file at level 100
 //   window   the same through the window's panel: the file chosen through the file button and
-//            "Destroy!" pressed, with dialogs that answer at once; timed from the press to the Info box
+//            "Destroy!" pressed, with dialogs that answer at once; timed from the press to the Info box,
+//            with the longest time the window went without answering a timer of 10 ms
 //   copy     reads the file whole and writes the output's number of bytes through QSaveFile
 // Prints: code_page=... megabytes=... step=... milliseconds=... peak_added_mib=... input_mib=...
+//         silence_ms=... (the longest the run went without telling its progress, or the window
+//         without answering; 0 for the copy)
 
 #include "group_file/destroy_group_file.h"
 #include "group_text/group_text.h"
@@ -19,6 +22,7 @@
 #include "ui/platform_dialogs.h"
 
 #include "group_texts.h"
+#include "longest_silence.h"
 #include "plain_atomic_copy.h"
 
 #include <QApplication>
@@ -26,6 +30,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QString>
+#include <QTimer>
 #include <QtPlugin>
 
 #define WIN32_LEAN_AND_MEAN
@@ -117,9 +122,10 @@ private:
     QString chosen;
 };
 
-// One Destroy through the panel, from the press of "Destroy!" to its box.
+// One Destroy through the panel, from the press of "Destroy!" to its box, with a timer on the
+// window's thread that tells how long the window went without answering.
 bool destroy_through_the_window(QString const& input, char* program, Memory& before,
-    std::chrono::steady_clock::time_point& start, std::chrono::steady_clock::time_point& end)
+    std::chrono::steady_clock::time_point& start, std::chrono::steady_clock::time_point& end, double& silence_ms)
 {
     char platform_option[] = "-platform";
     char platform[] = "offscreen";
@@ -130,10 +136,21 @@ bool destroy_through_the_window(QString const& input, char* program, Memory& bef
     AnsweringDialogs dialogs(QString(input).replace('\\', '/'));
     window.action_frame->use_dialogs(dialogs);
     window.action_frame->set_filename->click();
+    auto last_answer = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest {};
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        auto const now = std::chrono::steady_clock::now();
+        longest = std::max(longest, now - last_answer);
+        last_answer = now;
+    });
+    ticker.start(10);
     before = working_set();
-    start = std::chrono::steady_clock::now();
+    start = last_answer = std::chrono::steady_clock::now();
     window.action_frame->destruct_action->click();
     end = dialogs.box_time;
+    longest = std::max(longest, end - last_answer);
+    silence_ms = std::chrono::duration<double, std::milli>(longest).count();
     return dialogs.box_text == "New file has been created!";
 }
 
@@ -174,12 +191,16 @@ int main(int argc, char** argv)
     auto start = std::chrono::steady_clock::now();
     auto end = start;
     bool ok = false;
-    if (step == "destroy")
-        ok = shatterwick::destroy_group_file(input, 100) == shatterwick::DestroyOutcome::created;
+    double silence_ms = 0;
+    if (step == "destroy") {
+        shatterwick::bench::LongestSilence silence;
+        ok = shatterwick::destroy_group_file(input, 100, {}, &silence) == shatterwick::DestroyOutcome::created;
+        silence_ms = silence.milliseconds();
+    }
     else if (step == "copy")
         ok = shatterwick::bench::plain_atomic_copy(input, output, output_size);
     else if (step == "window")
-        ok = destroy_through_the_window(input, argv[0], before, start, end);
+        ok = destroy_through_the_window(input, argv[0], before, start, end, silence_ms);
     else
         return 2;
     if (step != "window")
@@ -191,9 +212,9 @@ int main(int argc, char** argv)
     if (!ok)
         return 1;
     std::printf("code_page=%u megabytes=%zu step=%s milliseconds=%.0f processor_ms=%.0f peak_added_mib=%.1f "
-                "input_mib=%.1f\n",
+                "input_mib=%.1f silence_ms=%.0f\n",
         code_page, megabytes, step.c_str(), elapsed, processor,
         static_cast<double>(after.peak - std::min(after.peak, before.now)) / static_cast<double>(mebibyte),
-        static_cast<double>(QFileInfo(input).size()) / static_cast<double>(mebibyte));
+        static_cast<double>(QFileInfo(input).size()) / static_cast<double>(mebibyte), silence_ms);
     return 0;
 }

@@ -2,9 +2,16 @@
 # The Windows benchmark, under Wine: a whole Destroy against a plain atomic copy of the same sizes,
 # at 64 MB and 200 MB of realistic text, in the ANSI code pages 1252, 65001 and 932. Each step runs
 # five times, each in a process of its own; the medians and their ratios are printed at the end.
-# Usage: scripts/wine-bench.sh [SIZE_MB...]   (default: 64 200)
+# Usage: scripts/wine-bench.sh [--folder DIR] [SIZE_MB...]   (default: 64 200)
+#   --folder DIR  where the files go (default: the build folder); a tmpfs such as /dev/shm gives the
+#                 figures without the disk
 set -euo pipefail
 cd "$(dirname "$0")/.."
+folder=$PWD/build/windows-cross
+if [ "${1:-}" = --folder ]; then
+    folder=$(cd "$2" && pwd)
+    shift 2
+fi
 
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis
 SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
@@ -32,7 +39,7 @@ MANIFEST
 export WINEPREFIX=$PWD/build/windows-cross/bench-prefix WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 wineboot --init < /dev/null > /dev/null 2>&1
-files=$(mktemp -d "$PWD/build/windows-cross/bench-files.XXXX")
+files=$(mktemp -d "$folder/shatterwick-bench-files.XXXX")
 results=$files/results
 trap 'rm -rf "$files"; wineserver -k > /dev/null 2>&1 || true' EXIT
 sizes=("$@")
@@ -60,24 +67,24 @@ for setting in "C.UTF-8 $exe" "C.UTF-8 $utf8_exe" "ja_JP.UTF-8 $exe"; do
 done
 
 echo
-echo "medians of 5 (time in ms, peak memory added in MiB):"
+echo "medians of 5 (time in ms, peak memory added in MiB; silence: the longest the window went without answering, in ms):"
 awk '
     { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       key = v["code_page"] " " v["megabytes"]; keys[key] = 1; input[key] = v["input_mib"]
       n = ++count[key, v["step"]]; ms[key, v["step"], n] = v["milliseconds"]; peak[key, v["step"], n] = v["peak_added_mib"]
-      cpu[key, v["step"], n] = v["processor_ms"] }
+      cpu[key, v["step"], n] = v["processor_ms"]; quiet[key, v["step"], n] = v["silence_ms"] }
     function median(a, key, step,   n, i, j, t, x) {
         n = count[key, step]
         for (i = 1; i <= n; i++) x[i] = a[key, step, i] + 0
         for (i = 2; i <= n; i++) for (j = i; j > 1 && x[j - 1] > x[j]; j--) { t = x[j]; x[j] = x[j - 1]; x[j - 1] = t }
         return n ? x[int((n + 1) / 2)] : 0 }
     END {
-        printf "%-9s %4s %7s %8s %6s %9s %6s %7s %6s %9s %6s %10s\n", "code page", "MB", "copy", "destroy", "ratio",
-            "peak MiB", "/input", "window", "ratio", "peak MiB", "/input", "cpu ratio"
+        printf "%-9s %4s %7s %8s %6s %9s %6s %7s %6s %9s %6s %10s %8s\n", "code page", "MB", "copy", "destroy", "ratio",
+            "peak MiB", "/input", "window", "ratio", "peak MiB", "/input", "cpu ratio", "silence"
         for (key in keys) {
             split(key, k, " "); c = median(ms, key, "copy"); d = median(ms, key, "destroy"); p = median(peak, key, "destroy")
             w = median(ms, key, "window"); q = median(peak, key, "window")
-            r = median(cpu, key, "destroy") / median(cpu, key, "copy")
-            printf "%-9s %4s %7.0f %8.0f %6.2f %9.1f %6.2f %7.0f %6.2f %9.1f %6.2f %10.2f\n", k[1], k[2], c, d, d / c, p,
-                p / input[key], w, w / c, q, q / input[key], r }
+            r = median(cpu, key, "destroy") / median(cpu, key, "copy"); s = median(quiet, key, "window")
+            printf "%-9s %4s %7.0f %8.0f %6.2f %9.1f %6.2f %7.0f %6.2f %9.1f %6.2f %10.2f %8.0f\n", k[1], k[2], c, d, d / c, p,
+                p / input[key], w, w / c, q, q / input[key], r, s }
     }' "$results" | sort -k1,1n -k2,2n
