@@ -196,8 +196,7 @@ int main(int argc, char** argv)
         shatterwick::bench::LongestSilence silence;
         ok = shatterwick::destroy_group_file(input, 100, {}, &silence) == shatterwick::DestroyOutcome::created;
         silence_ms = silence.milliseconds();
-    }
-    else if (step == "copy")
+    } else if (step == "copy")
         ok = shatterwick::bench::plain_atomic_copy(input, output, output_size);
     else if (step == "window")
         ok = destroy_through_the_window(input, argv[0], before, start, end, silence_ms);

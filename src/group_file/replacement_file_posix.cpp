@@ -19,9 +19,16 @@ struct ReplacementFile::Native {
     QByteArray target;
     QByteArray temporary;
     int descriptor { -1 };
+    off_t written { 0 };
+    off_t synced { 0 }; // The bytes before this place are on the disk.
 };
 
 namespace {
+
+// The bytes written but not yet synced to the disk are kept below this, so that the sync at the
+// commit, one call that nothing interrupts, has little left to do: a sync of a whole large file at
+// the end kept the window from answering for most of a second.
+constexpr off_t unsynced_bytes = off_t { 32 } << 20;
 
 // "NAME.XXXXXX" beside the name, hidden from no one: a failed run that cannot remove it (a power
 // cut) leaves a name the user recognises.
@@ -80,8 +87,16 @@ bool ReplacementFile::write(char const* data, std::size_t size)
             return false;
         data += written;
         size -= static_cast<std::size_t>(written);
+        native->written += written;
     }
-    return is_open();
+    if (!is_open())
+        return false;
+    if (native->written - native->synced >= unsynced_bytes) {
+        if (::fdatasync(native->descriptor) != 0 && errno != EINVAL)
+            return false;
+        native->synced = native->written;
+    }
+    return true;
 }
 
 bool ReplacementFile::commit(RetryPause const&)

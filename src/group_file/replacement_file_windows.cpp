@@ -14,6 +14,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -25,9 +26,14 @@ namespace shatterwick {
 struct ReplacementFile::Native {
     std::wstring target;
     HANDLE handle { INVALID_HANDLE_VALUE };
+    std::size_t unflushed { 0 };
 };
 
 namespace {
+
+// The bytes written but not yet flushed to the disk are kept below this, so that the flush at the
+// commit, one call that nothing interrupts, has little left to do.
+constexpr std::size_t unflushed_bytes = std::size_t { 32 } << 20;
 
 // Short waits that grow, about 3.6 s in all: long enough for a scan of a file just seen, short
 // enough that a lock that lasts soon ends in the save's error.
@@ -98,8 +104,16 @@ bool ReplacementFile::write(char const* data, std::size_t size)
             return false;
         data += written;
         size -= written;
+        native->unflushed += written;
     }
-    return is_open();
+    if (!is_open())
+        return false;
+    if (native->unflushed >= unflushed_bytes) {
+        if (!FlushFileBuffers(native->handle))
+            return false;
+        native->unflushed = 0;
+    }
+    return true;
 }
 
 bool ReplacementFile::commit(RetryPause const& pause)
@@ -113,12 +127,15 @@ bool ReplacementFile::commit(RetryPause const& pause)
         return false;
     }
     bool renamed = rename_onto(handle, native->target);
-    for (std::size_t tries = 0; !renamed && tries < pauses_ms.size() && is_held_by_another_program(GetLastError());
-         ++tries) {
+    DWORD error = renamed ? ERROR_SUCCESS : GetLastError(); // Before a pause can change it.
+    for (std::size_t tries = 0; !renamed && tries < pauses_ms.size() && is_held_by_another_program(error); ++tries) {
         auto const wait = std::chrono::milliseconds(pauses_ms[tries]);
-        if (pause ? !pause(wait) : (std::this_thread::sleep_for(wait), false))
+        if (!pause)
+            std::this_thread::sleep_for(wait);
+        else if (!pause(wait))
             break;
         renamed = rename_onto(handle, native->target);
+        error = renamed ? ERROR_SUCCESS : GetLastError();
     }
     if (!renamed) {
         discard(handle);

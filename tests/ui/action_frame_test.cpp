@@ -343,7 +343,7 @@ TEST_F(Panel, ALongDestroyShowsItsProgressAndTheWindowKeepsAnswering)
     EXPECT_EQ(window->findChild<QProgressDialog*>(), nullptr);
     EXPECT_EQ(last_box(), "Info: New file has been created!");
     EXPECT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_NE(read_bytes(path("bridge_destroyed.Group")).find("  Damaged\n  {\n  }\n"), std::string::npos);
+    EXPECT_NE(read_bytes(path("bridge_destroyed.Group")).find(as_saved("  Damaged\n  {\n  }\n")), std::string::npos);
 }
 
 // Cancel ends the run as if it had never started: the earlier output as it was, no temporary file
