@@ -31,11 +31,12 @@ namespace {
 constexpr off_t unsynced_bytes = off_t { 32 } << 20;
 
 // "NAME.XXXXXX" beside the name, hidden from no one: a failed run that cannot remove it (a power
-// cut) leaves a name the user recognises.
-QByteArray temporary_name(QByteArray const& target)
+// cut) leaves a name the user recognises. A name too long for that gets "shatterwick.XXXXXX" in
+// its folder instead.
+QByteArray temporary_name(QByteArray const& target, bool short_form)
 {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = target + '.';
+    QByteArray name = short_form ? target.left(target.lastIndexOf('/') + 1) + "shatterwick." : target + '.';
     for (int i = 0; i < 6; ++i)
         name += letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof letters - 1))];
     return name;
@@ -50,10 +51,13 @@ ReplacementFile::ReplacementFile(QString const& path)
     // An earlier file's permissions go on to the new one; a new name gets what the umask leaves.
     struct stat earlier { };
     bool const replaces = ::stat(native->target.constData(), &earlier) == 0;
+    bool short_form = false;
     for (int attempt = 0; attempt < 16 && native->descriptor < 0; ++attempt) {
-        native->temporary = temporary_name(native->target);
+        native->temporary = temporary_name(native->target, short_form);
         native->descriptor = ::open(native->temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (native->descriptor < 0 && errno != EEXIST)
+        if (native->descriptor < 0 && errno == ENAMETOOLONG && !short_form)
+            short_form = true;
+        else if (native->descriptor < 0 && errno != EEXIST)
             break;
     }
     if (native->descriptor >= 0 && replaces && ::fchmod(native->descriptor, earlier.st_mode & 07777) != 0) {

@@ -9,6 +9,7 @@
 #include "group_file/file_identity.h"
 #include "group_file/long_path.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #define WIN32_LEAN_AND_MEAN
@@ -73,12 +74,22 @@ ReplacementFile::ReplacementFile(QString const& path)
 {
     QString const target = replaced_name(path);
     native->target = long_path(target);
+    // "NAME.XXXXXX" beside the name, which a user recognises should a power cut leave it; a name too
+    // long for that gets "shatterwick.XXXXXX" in its folder instead.
+    QString stem = target;
+    // The name may be 255 UTF-16 units long; Wine on Linux says only that the file was not found.
+    if (QFileInfo(target).fileName().size() + 7 > 255)
+        stem = QFileInfo(target).path() + "/shatterwick";
     for (int attempt = 0; attempt < 16 && native->handle == INVALID_HANDLE_VALUE; ++attempt) {
         QString const temporary
-            = target + QString(".%1").arg(QRandomGenerator::global()->bounded(0x1000000u), 6, 16, QChar('0'));
+            = stem + QString(".%1").arg(QRandomGenerator::global()->bounded(0x1000000u), 6, 16, QChar('0'));
         native->handle = CreateFileW(long_path(temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (native->handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+        DWORD const error = native->handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        bool const too_long = error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_INVALID_NAME;
+        if (too_long && stem == target)
+            stem = QFileInfo(target).path() + "/shatterwick";
+        else if (error != ERROR_SUCCESS && error != ERROR_FILE_EXISTS)
             break;
     }
 }

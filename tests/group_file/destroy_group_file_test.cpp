@@ -297,6 +297,19 @@ TEST_P(DestroyGroupFileSaveFailure, KeepsTheEarlierOutputAndLeavesNothingBehind)
 INSTANTIATE_TEST_SUITE_P(SaveFailures, DestroyGroupFileSaveFailure, testing::ValuesIn(save_failures()),
     [](testing::TestParamInfo<SaveFailure> const& test) { return std::string(test.param.name); });
 
+// An output name of 250 characters is as good as any, though no temporary name beside it could
+// be longer.
+TEST_F(DestroyGroupFile, AnOutputNameNearTheLongestAllowedIsSaved)
+{
+    QString const chosen = QString(234, 'n') + ".group";
+    QString const output = QString(234, 'n') + "_destroyed.Group";
+    ASSERT_EQ(output.size(), 250);
+    write_bytes(path(chosen), marked_block);
+    EXPECT_EQ(destroy_group_file(path(chosen), 100, ids_5_and_17), DestroyOutcome::created);
+    EXPECT_EQ(read_bytes(path(output)), as_saved(marked_block_destroyed));
+    EXPECT_EQ(entries(folder.path()), (QStringList { chosen, output }));
+}
+
 namespace {
 
 // Records what a run tells, and stops it at the first call that `stop_at` picks.
