@@ -4,6 +4,9 @@
 #include "ui/main_application.h"
 
 #include "scripted_dialogs.h"
+#if defined(_WIN32)
+#include "support/file_holder.h"
+#endif
 #include "support/stdout_capture.h"
 #include "support/test_files.h"
 
@@ -394,6 +397,34 @@ TEST_F(Panel, AShortDestroyShowsNoProgressWindow)
 }
 
 #if defined(_WIN32)
+
+// A virus scanner, the search indexer or a sync client holds the earlier output from just before
+// the press, for a moment: the save waits it out. A hold that lasts ends in the save's error, with
+// the earlier output as it was.
+TEST_F(Panel, AnEarlierOutputHeldForAMomentIsReplacedAndOneHeldForGoodIsNot)
+{
+    write_bytes(path("bridge.group"), worked_example);
+    write_bytes(path("bridge_destroyed.Group"), "earlier output\n");
+    choose(path("bridge.group"));
+    {
+        FileHolder const for_a_moment(path("bridge_destroyed.Group"), 1000);
+        ASSERT_TRUE(for_a_moment.holding());
+        destroy();
+        EXPECT_EQ(last_box(), "Info: New file has been created!");
+    }
+    std::string const created = read_bytes(path("bridge_destroyed.Group"));
+    EXPECT_NE(created, "earlier output\n");
+    EXPECT_NE(created.find(as_saved("  Damaged\n")), std::string::npos);
+    {
+        FileHolder const for_good(path("bridge_destroyed.Group"));
+        ASSERT_TRUE(for_good.holding());
+        destroy();
+        EXPECT_EQ(last_box(), "Error: Could not save file!");
+    }
+    EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), created);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { "bridge.group", "bridge_destroyed.Group" }));
+}
 
 TEST_F(Panel, WindowsShowsBackslashesAndSavesBesideTheChosenFile)
 {
