@@ -70,3 +70,22 @@ TEST(ExecutableMetadata, NamesTheProductAndItsVersion)
     EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(2, 1)); // 1.2
     EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(0, 0)); // .0.0
 }
+
+// Without a manifest Windows takes the program for one from before Windows 10: no long paths, the
+// old common controls in the system's dialogs, and DPI awareness only once Qt has started.
+TEST(ExecutableMetadata, CarriesAManifestForTheWindowsOfToday)
+{
+    HMODULE const module = LoadLibraryExW(executable_path().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HRSRC const resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)); // RT_MANIFEST
+    ASSERT_NE(resource, nullptr);
+    auto const* bytes = static_cast<char const*>(LockResource(LoadResource(module, resource)));
+    std::string const manifest(bytes, SizeofResource(module, resource));
+    FreeLibrary(module);
+    for (char const* part : { "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>", // Windows 10 and 11
+             "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", "level=\"asInvoker\"",
+             ">true</longPathAware>", ">PerMonitorV2</dpiAwareness>" }) {
+        SCOPED_TRACE(part);
+        EXPECT_NE(manifest.find(part), std::string::npos);
+    }
+}
