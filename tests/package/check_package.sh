@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder, unpacks it into a scratch root, and checks that
-# the files land where the desktop looks for them, that it depends on the Qt runtime, and that the
-# installed tool starts and prints its first line.
+# the files land where the desktop looks for them, that it depends on the Qt runtime, that the
+# binary is hardened, and that the installed tool starts and prints its first line.
 # Usage: check_package.sh BUILD_FOLDER VERSION
 set -euo pipefail
 build=$1
@@ -33,6 +33,17 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 grep -q 'libqt6widgets6' <<< "$depends" || { echo "no Qt Widgets runtime dependency"; status=1; }
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "package version is not $version"; status=1; }
+
+# The installed binary is hardened as Debian builds its own packages. Two of the checks cannot
+# answer yes on Debian 12 whatever our flags: the C library's start files carry no control-flow
+# marking, so the linked program cannot either (our objects do); and the checker sees fortified
+# functions only where a call's size is known, which our few libc calls do not give. Stack clash
+# probes show only in functions with frames larger than a page, so that check answers "unknown".
+echo "Hardening:"
+if ! hardening-check --nocfprotection --nofortify "$work/root/usr/bin/shatterwick"; then
+    echo "the installed binary is not hardened"
+    status=1
+fi
 
 # The installed tool runs until its window is closed: wait for its first line, then end it.
 QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/shatterwick" > "$work/stdout" 2> "$work/stderr" &
