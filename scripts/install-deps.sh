@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format locales
-    desktop-file-utils appstream dpkg-dev file devscripts
+    desktop-file-utils appstream dpkg-dev file devscripts lintian
     "$@"
 )
 

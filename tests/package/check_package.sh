@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder, unpacks it into a scratch root, and checks that
-# the files land where the desktop looks for them, that it depends on the Qt runtime, that the
-# binary is hardened, and that the installed tool starts and prints its first line.
+# the files land where the desktop looks for them, that it depends on the Qt runtime, that lintian
+# finds no error or warning, that the binary is hardened, and that the installed tool starts and
+# prints its first line.
 # Usage: check_package.sh BUILD_FOLDER VERSION
 set -euo pipefail
 build=$1
@@ -23,7 +24,9 @@ for file in \
     usr/share/metainfo/org.shatterwick.Shatterwick.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/org.shatterwick.Shatterwick.svg \
     usr/share/icons/hicolor/256x256/apps/org.shatterwick.Shatterwick.png \
-    usr/share/doc/shatterwick/copyright; do
+    usr/share/doc/shatterwick/copyright \
+    usr/share/doc/shatterwick/changelog.gz \
+    usr/share/man/man1/shatterwick.1.gz; do
     [ -f "$work/root/$file" ] || { echo "missing from the package: $file"; status=1; }
 done
 echo "Package files:"
@@ -33,6 +36,17 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 grep -q 'libqt6widgets6' <<< "$depends" || { echo "no Qt Widgets runtime dependency"; status=1; }
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "package version is not $version"; status=1; }
+
+# The package as Debian's checker sees it, pedantic tags included: no error and no warning. The one
+# info tag left, binary-has-unneeded-section .comment, is the compiler's name, which CPack's plain
+# strip keeps (debhelper's would remove it).
+echo "Lintian:"
+lintian_output=$(lintian --pedantic --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+echo "$lintian_output"
+if grep -qE '^(E|W):' <<< "$lintian_output"; then
+    echo "lintian finds errors or warnings"
+    status=1
+fi
 
 # The installed binary is hardened as Debian builds its own packages. Two of the checks cannot
 # answer yes on Debian 12 whatever our flags: the C library's start files carry no control-flow
