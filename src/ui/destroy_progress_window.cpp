@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+#include <algorithm>
+
 namespace {
 
 // Events are processed at least this often, so that the window never stops answering; more often
