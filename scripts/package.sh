@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds every download into dist/: the Debian package, the Windows zip and the Windows installer,
-# with SHA256SUMS naming each of them. Installs what is missing first, as the test command does.
+# a bill of materials (CycloneDX JSON) of what went into each, and SHA256SUMS naming all of them.
+# Installs what is missing first, as the test command does.
 # The same commit gives the same bytes whatever the clone's folder, the time, the time zone and
 # the umask: every time stamp is the last commit's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix nsis
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix nsis python3
 SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
 export SHATTERWICK_WINDOWS_QT
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
@@ -30,6 +31,10 @@ cmake --preset windows-cross
 cmake --build --preset windows-cross -j2 --target shatterwick windows_installer
 (cd build/windows-cross && cpack -G ZIP -B "$work/zip")
 cp "$work"/zip/*.zip build/windows-cross/shatterwick-*-windows-x64-setup.exe "$dist/"
+
+echo "== the bill of materials =="
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/default/CMakeCache.txt)
+python3 scripts/lib/bill_of_materials.py "$dist" "$SHATTERWICK_WINDOWS_QT" "$version"
 
 (cd "$dist" && sha256sum -- * > SHA256SUMS)
 echo "== dist/ =="

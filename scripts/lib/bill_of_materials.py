@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Writes the bill of materials of the downloads in a dist/ folder, in CycloneDX 1.6 JSON: each
+download with its hash, and what went into it. The Windows downloads link Qt statically, built
+from Debian's qt6-base source with the patches its build recorded, and with it Qt's bundled
+libraries and the MinGW-w64 runtime; the Debian package holds only the tool, and names the Qt
+runtime it depends on. The output is the same for the same inputs: the time is SOURCE_DATE_EPOCH,
+the serial number is made from the downloads' hashes.
+
+Usage: bill_of_materials.py DIST_FOLDER QT_PREFIX VERSION
+"""
+
+import datetime
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+import uuid
+
+
+def sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as file:
+        for block in iter(lambda: file.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def debian_version(package):
+    return subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], check=True, capture_output=True,
+                          text=True).stdout
+
+
+def header_text(qt_prefix, relative):
+    with open(os.path.join(qt_prefix, "include", relative), encoding="utf-8", errors="replace") as file:
+        return file.read()
+
+
+def defined(text, name):
+    found = re.search(r"#\s*define\s+" + name + r"\s+\"?([^\"\s]+)", text)
+    if not found:
+        sys.exit(f"bill_of_materials.py: {name} not found")
+    return found.group(1)
+
+
+def version_in_archive(qt_prefix, name, pattern):
+    """The one version string that `pattern` finds in a static library of the Qt build."""
+    with open(os.path.join(qt_prefix, "lib", name), "rb") as archive:
+        found = set(re.findall(pattern, archive.read()))
+    if len(found) != 1:
+        sys.exit(f"bill_of_materials.py: no single version in {name}: {sorted(found)}")
+    return found.pop().decode()
+
+
+def bundled_versions(qt_prefix):
+    """The versions of Qt's bundled libraries, from the headers that its build installs."""
+    freetype = header_text(qt_prefix, "QtFreetype/freetype/freetype.h")
+    return {
+        "freetype": ".".join(defined(freetype, "FREETYPE_" + part) for part in ("MAJOR", "MINOR", "PATCH")),
+        # No header of HarfBuzz's or PCRE2's is installed: their version strings are in the archives.
+        "harfbuzz": version_in_archive(qt_prefix, "libQt6BundledHarfbuzz.a", rb"\x00(\d+\.\d+\.\d+)\x00"),
+        "pcre2": version_in_archive(qt_prefix, "libQt6BundledPcre2.a", rb"\b(10\.\d+) \d{4}-\d\d-\d\d\b"),
+        "libpng": defined(header_text(qt_prefix, "QtPng/png.h"), "PNG_LIBPNG_VER_STRING"),
+        "zlib": defined(header_text(qt_prefix, "QtZlib/zlib.h"), "ZLIB_VERSION"),
+    }
+
+
+def main():
+    dist, qt_prefix, version = sys.argv[1:4]
+    epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
+    downloads = sorted(name for name in os.listdir(dist) if not name.endswith(".cdx.json") and name != "SHA256SUMS")
+    hashes = {name: sha256(os.path.join(dist, name)) for name in downloads}
+
+    qt_package = debian_version("qt6-base-dev")
+    with open(os.path.join(qt_prefix, "share", "debian-patches", "applied"), encoding="utf-8") as record:
+        patches = [line.strip() for line in record if line.strip()]
+    gcc = debian_version("gcc-mingw-w64-x86-64-posix-runtime")
+    mingw = debian_version("mingw-w64-x86-64-dev")
+    versions = bundled_versions(qt_prefix)
+
+    def library(ref, name, version_text, licence, supplier=None):
+        component = {"bom-ref": ref, "type": "library", "name": name, "version": version_text,
+                     "licenses": [{"expression": licence}], "scope": "required"}
+        if supplier:
+            component["supplier"] = {"name": supplier}
+        return component
+
+    static = [
+        dict(library("qtbase", "Qt Base (Core, Gui, Widgets, the windows platform plugin)", qt_package.split("+")[0],
+                     "LGPL-3.0-only", "The Qt Company"),
+             purl=f"pkg:deb/debian/qt6-base@{qt_package}?arch=source",
+             description="Built for MinGW-w64 from Debian's qt6-base source package, statically",
+             properties=[{"name": "debian:source-version", "value": qt_package}]
+             + [{"name": "debian:patch-applied", "value": patch} for patch in patches]),
+        library("freetype", "FreeType (bundled in Qt)", versions["freetype"], "FTL OR GPL-2.0-only"),
+        library("harfbuzz", "HarfBuzz (bundled in Qt)", versions["harfbuzz"], "MIT"),
+        library("libpng", "libpng (bundled in Qt)", versions["libpng"], "libpng-2.0"),
+        library("pcre2", "PCRE2 (bundled in Qt)", versions["pcre2"], "BSD-3-Clause"),
+        library("zlib", "zlib (bundled in Qt)", versions["zlib"].split(" ")[0], "Zlib"),
+        dict(library("gcc-runtime", "GCC runtime: libstdc++, libgcc, libssp (MinGW-w64)", gcc.split("-")[0],
+                     "GPL-3.0-or-later WITH GCC-exception-3.1"),
+             purl=f"pkg:deb/debian/gcc-mingw-w64-x86-64-posix-runtime@{gcc}?arch=amd64"),
+        dict(library("mingw-w64-runtime", "MinGW-w64 runtime and winpthreads", mingw.split("-")[0],
+                     "ZPL-2.1 AND MIT AND BSD-3-Clause"),
+             purl=f"pkg:deb/debian/mingw-w64-x86-64-dev@{mingw}?arch=all"),
+    ]
+    qt_runtime = library("qt6-runtime", "Qt 6 runtime libraries (Debian packages the .deb depends on)",
+                         qt_package, "LGPL-3.0-only")
+    qt_runtime["scope"] = "excluded"
+
+    files = []
+    dependencies = []
+    for name in downloads:
+        ref = "download:" + name
+        files.append({"bom-ref": ref, "type": "file", "name": name, "version": version,
+                      "hashes": [{"alg": "SHA-256", "content": hashes[name]}]})
+        linked = ["qt6-runtime"] if name.endswith(".deb") else [component["bom-ref"] for component in static]
+        dependencies.append({"ref": ref, "dependsOn": linked})
+    dependencies.append({"ref": "qtbase", "dependsOn": ["freetype", "harfbuzz", "libpng", "pcre2", "zlib"]})
+
+    serial = uuid.uuid5(uuid.NAMESPACE_URL, "shatterwick:" + ",".join(hashes[name] for name in downloads))
+    bill = {
+        "bomFormat": "CycloneDX",
+        "specVersion": "1.6",
+        "serialNumber": f"urn:uuid:{serial}",
+        "version": 1,
+        "metadata": {
+            "timestamp": datetime.datetime.fromtimestamp(epoch, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ"),
+            "component": {"bom-ref": "shatterwick", "type": "application", "name": "Shatterwick",
+                          "version": version, "licenses": [{"expression": "GPL-3.0-or-later"}]},
+        },
+        "components": files + static + [qt_runtime],
+        "dependencies": dependencies,
+    }
+    out = os.path.join(dist, f"shatterwick-{version}.cdx.json")
+    with open(out, "w", encoding="utf-8") as file:
+        json.dump(bill, file, indent=2, sort_keys=True)
+        file.write("\n")
+
+
+if __name__ == "__main__":
+    main()
