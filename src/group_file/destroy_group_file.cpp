@@ -41,16 +41,12 @@ public:
             handed += part.size();
             if (handed >= next_report) {
                 next_report = handed + megabyte;
-                if (!report(place)) {
-                    stopped = true;
+                if (!report(place))
                     return false;
-                }
             }
         }
         return true;
     }
-
-    bool stopped { false };
 
 private:
     std::string_view text;

@@ -44,15 +44,16 @@ std::optional<std::string> read_group_file(QString const& path, ReadProgress con
     // the text. In UTF-8 the text is the file's bytes but for its line ends, and its size is known
     // at once; in any other encoding it is foreseen from the first slice, so that it is allocated
     // once for a file whose characters are alike throughout (one that is not grows as it goes).
+    bool const in_place = decodes_in_place();
     GroupTextDecoder decoder;
     std::string text;
-    if (decodes_in_place())
+    if (in_place)
         text.reserve(file_size);
     std::uint64_t read = 0;
     bool const decoded = read_slices(file, [&](std::string_view slice) {
         if (!decoder.decode(slice, text))
             return false;
-        if (read == 0 && !decodes_in_place() && file_size > slice.size()) {
+        if (read == 0 && !in_place && file_size > slice.size()) {
             double const per_byte = static_cast<double>(text.size()) / static_cast<double>(slice.size());
             text.reserve(static_cast<std::size_t>(static_cast<double>(file_size) * per_byte * 1.02) + read_slice);
         }
