@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/lib/debian-source.sh
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev patch >&2
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev patch ninja-build python3 >&2
 
 # The host tools (moc, rcc, uic) are Debian's, so the source must be the very same version.
 package_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
@@ -36,6 +36,11 @@ configure_options=(
 #                the configuration (which could pull Linux libraries into a MinGW build) and builds
 #                the Android deployment tool when cross-compiling.
 skipped_patches=(cross.patch)
+# Qt and its bundled libraries are built with the hardening of our own code on Windows: the stack
+# protector and fortified functions of MinGW-w64 (its libssp, which the program links anyway).
+hardening_flags="-fstack-protector-strong -D_FORTIFY_SOURCE=2"
+# What the notices of a program that links this Qt need is kept beside it by this script.
+keeper=$root/scripts/lib/keep_qt_attributions.py
 # Then this project's own fixes to Qt, each with a description at its top.
 own_patches=("$root"/scripts/qt-patches/*.patch)
 
@@ -44,7 +49,8 @@ toolchain_settings=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$toolchain")
 compiler=$(grep -oE 'CMAKE_CXX_COMPILER[[:space:]]+[^ )]+' <<< "$toolchain_settings" | awk '{print $2}')
 compiler_version=$("$compiler" --version | head -n 1)
 key=$( (printf '%s\n' "$package_version" "${skipped_patches[@]}" "${configure_options[@]}" \
-    "$toolchain_settings" "$compiler_version"; cat "${own_patches[@]}") | sha256sum | cut -c1-12)
+    "$hardening_flags" "$toolchain_settings" "$compiler_version"; cat "${own_patches[@]}" "$keeper") |
+    sha256sum | cut -c1-12)
 
 if [ -n "${SHATTERWICK_CACHE:-}" ]; then
     cache=$SHATTERWICK_CACHE
@@ -106,11 +112,15 @@ done
 echo "Qt for Windows: configuring" >&2
 mkdir -p "$work/build"
 (cd "$work/build" && "$work/src/configure" -prefix "$prefix" "${configure_options[@]}" \
-    -qt-host-path /usr -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" >&2)
+    -qt-host-path /usr -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
+    -DCMAKE_C_FLAGS="$hardening_flags" -DCMAKE_CXX_FLAGS="$hardening_flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-static -fstack-protector-strong" >&2)
 
 echo "Qt for Windows: building (ninja prints its progress as [done/total])" >&2
 nice -n 10 cmake --build "$work/build" --parallel "$(nproc)" >&2
 cmake --install "$work/build" >&2
+echo "Qt for Windows: keeping the third-party attributions" >&2
+python3 "$keeper" "$work/src" "$work/build" "$prefix/share/qt-attributions" >&2
 touch "$prefix/.complete"
 rm -rf "$work"
 echo "Qt for Windows: installed into $prefix" >&2
