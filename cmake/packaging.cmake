@@ -1,5 +1,6 @@
 # The release packages: `cpack` in the build folder makes a Debian package on Linux and, in the
-# Windows build, shatterwick-VERSION-windows-x64.zip with the executable, the README and the licence.
+# Windows build, shatterwick-VERSION-windows-x64.zip with the executable, the README, the licence and
+# the third-party notices.
 set(CPACK_PACKAGE_NAME shatterwick)
 set(CPACK_PACKAGE_VENDOR "Shatterwick developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Adds Damaged tables to the blocks of group files")
@@ -11,7 +12,8 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME shatterwick-${PROJECT_VERSION}-windows-x64)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${SHATTERWICK_NOTICES_FILE}
+        DESTINATION .)
 
     # Beside the zip, an installer for the current user, built with every build by Debian's makensis.
     find_program(MAKENSIS makensis REQUIRED)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder, unpacks it into a scratch root, and checks that
-# the files land where the desktop looks for them, that it depends on the Qt runtime, that lintian
-# finds no error or warning, that the binary is hardened, and that the installed tool starts and
-# prints its first line.
+# the files land where the desktop looks for them, that it depends on the Qt runtime, that it
+# links nothing in statically that asks for a notice, that lintian finds no error or warning, that
+# the binary is hardened, and that the installed tool starts and prints its first line.
 # Usage: check_package.sh BUILD_FOLDER VERSION
 set -euo pipefail
 build=$1
@@ -36,6 +36,17 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 grep -q 'libqt6widgets6' <<< "$depends" || { echo "no Qt Widgets runtime dependency"; status=1; }
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "package version is not $version"; status=1; }
+
+# Qt and the C++ runtime are shared libraries of their own packages, with their own copyright files.
+# What is linked in statically may come only from the C library's start files and libgcc, whose
+# licences (the LGPL with its linking exception, the GCC Runtime Library Exception) ask for no
+# notice; anything else would need one beside the copyright file.
+static=$(python3 "$(dirname "$0")/../../scripts/lib/third_party_notices.py" --packages "$build/src/shatterwick.map" "$build")
+echo "Linked in statically from:" $static
+if grep -vxE 'libc6-dev|libgcc-[0-9]+-dev' <<< "$static"; then
+    echo "the binary links in statically what asks for a notice (above), and the package has none"
+    status=1
+fi
 
 # The package as Debian's checker sees it, pedantic tags included: no error and no warning. The one
 # info tag left, binary-has-unneeded-section .comment, is the compiler's name, which CPack's plain

@@ -31,10 +31,11 @@ entry() { { "$wine64" reg query "$key" /v "$1" < /dev/null 2> /dev/null || true;
 users=$WINEPREFIX/drive_c/users
 folder=$(find "$users" -path '*/AppData/Local/Programs/Shatterwick' -type d | head -n 1)
 [ -n "$folder" ] || { echo "FAILED: nothing installed under the user's AppData\\Local\\Programs"; exit 1; }
-for file in shatterwick.exe README.md LICENSE uninstall.exe; do
+for file in shatterwick.exe README.md LICENSE THIRD-PARTY-NOTICES.txt uninstall.exe; do
     [ -f "$folder/$file" ] || fail "$file is not installed"
 done
 cmp -s "$folder/shatterwick.exe" "$build/src/shatterwick.exe" || fail "the installed executable is not this build's"
+cmp -s "$folder/THIRD-PARTY-NOTICES.txt" "$build/THIRD-PARTY-NOTICES.txt" || fail "the installed notices are not this build's"
 [ "$(find "$users" -path '*/AppData/Local/Programs/*' -name shatterwick.exe | wc -l)" -eq 1 ] \
     || fail "the upgrade installed a second copy"
 shortcut=$(find "$users" -path '*/Start Menu/Programs/Shatterwick.lnk' | head -n 1)
@@ -58,7 +59,7 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 timeout 60 wineserver -w || true
-for file in shatterwick.exe README.md LICENSE uninstall.exe; do
+for file in shatterwick.exe README.md LICENSE THIRD-PARTY-NOTICES.txt uninstall.exe; do
     [ ! -e "$folder/$file" ] || fail "$file is still there after uninstalling"
 done
 [ ! -e "$shortcut" ] || fail "the Start-menu shortcut is still there after uninstalling"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows download from a build folder and checks it: exactly the executable, the README
-# and the licence in one folder; an executable that needs no DLL beyond Windows' own; and that the
-# unpacked copy, far from any Qt, starts and closes under Wine.
+# Builds the Windows download from a build folder and checks it: exactly the executable, the README,
+# the licence and the third-party notices in one folder; an executable that needs no DLL beyond
+# Windows' own; and that the unpacked copy, far from any Qt, starts and closes under Wine.
 # Usage: check_zip.sh BUILD_FOLDER VERSION
 set -euo pipefail
 build=$1
@@ -22,13 +22,16 @@ status=0
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 contents=$(cd "$work/unpacked" && find . -type f | sort)
-expected=$(printf './%s/LICENSE\n./%s/README.md\n./%s/shatterwick.exe' "$name" "$name" "$name")
+expected=$(printf './%s/LICENSE\n./%s/README.md\n./%s/THIRD-PARTY-NOTICES.txt\n./%s/shatterwick.exe' \
+    "$name" "$name" "$name" "$name")
 if [ "$contents" != "$expected" ]; then
     echo "the ZIP holds:"
     echo "$contents"
     status=1
 fi
 cmp -s "$work/unpacked/$name/LICENSE" "$here/../../LICENSE" || { echo "LICENSE differs"; status=1; }
+cmp -s "$work/unpacked/$name/THIRD-PARTY-NOTICES.txt" "$build/THIRD-PARTY-NOTICES.txt" \
+    || { echo "the notices are not this build's"; status=1; }
 
 exe=$work/unpacked/$name/shatterwick.exe
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
