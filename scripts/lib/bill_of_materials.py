@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Writes the bill of materials of the downloads in a dist/ folder, in CycloneDX 1.6 JSON: each
 download with its hash, and what went into it. The Windows downloads link Qt statically, built
-from Debian's qt6-base source with the patches its build recorded, and with it Qt's bundled
-libraries and the MinGW-w64 runtime; the Debian package holds only the tool, and names the Qt
-runtime it depends on. The output is the same for the same inputs: the time is SOURCE_DATE_EPOCH,
+from Debian's qt6-base source with the patches its build recorded, and with it the parts of Qt's
+bundled code and the runtimes that the link took in (as the third-party notices list them); the
+Debian package holds only the tool, and names the Qt runtime it depends on. The output is the same for the same inputs: the time is SOURCE_DATE_EPOCH,
 the serial number is made from the downloads' hashes.
 
-Usage: bill_of_materials.py DIST_FOLDER QT_PREFIX VERSION
+Usage: bill_of_materials.py DIST_FOLDER QT_PREFIX VERSION COMPONENTS
+COMPONENTS is the list of what the Windows executable links in, written beside its notices.
 """
 
 import datetime
@@ -66,26 +67,62 @@ def bundled_versions(qt_prefix):
     }
 
 
+def licence_choice(text):
+    """A licence as CycloneDX takes it: an SPDX expression where the text is one (Qt's records write
+    some operators in lower case), else the licence's name (such as "Public Domain")."""
+    expression = re.sub(r"\b(or|and|with)\b", lambda operator: operator.group(1).upper(), text)
+    if re.fullmatch(r"[A-Za-z0-9.+-]+( (AND|OR|WITH) [A-Za-z0-9.+-]+)*", expression):
+        return {"expression": expression}
+    return {"license": {"name": text}}
+
+
+# The licences of the Debian packages whose files the Windows executable links in.
+PACKAGE_LICENCES = {
+    "gcc-mingw-w64-x86-64-posix": "GPL-3.0-or-later WITH GCC-exception-3.1",
+    "g++-mingw-w64-x86-64-posix": "GPL-3.0-or-later WITH GCC-exception-3.1",
+    "mingw-w64-x86-64-dev": "ZPL-2.1 AND MIT AND BSD-3-Clause",
+}
+PACKAGE_NAMES = {
+    "gcc-mingw-w64-x86-64-posix": "GCC runtime: libgcc, libssp (MinGW-w64)",
+    "g++-mingw-w64-x86-64-posix": "GCC runtime: libstdc++ (MinGW-w64)",
+    "mingw-w64-x86-64-dev": "MinGW-w64 runtime and winpthreads",
+}
+
+
 def main():
-    dist, qt_prefix, version = sys.argv[1:4]
+    dist, qt_prefix, version, components_path = sys.argv[1:5]
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
     downloads = sorted(name for name in os.listdir(dist) if not name.endswith(".cdx.json") and name != "SHA256SUMS")
     hashes = {name: sha256(os.path.join(dist, name)) for name in downloads}
+    with open(components_path, encoding="utf-8") as file:
+        linked = json.load(file)
 
     qt_package = debian_version("qt6-base-dev")
+    if linked["qt"] != qt_package:
+        sys.exit(f"bill_of_materials.py: the executable was linked with Qt {linked['qt']}, not {qt_package}")
     with open(os.path.join(qt_prefix, "share", "debian-patches", "applied"), encoding="utf-8") as record:
         patches = [line.strip() for line in record if line.strip()]
-    gcc = debian_version("gcc-mingw-w64-x86-64-posix-runtime")
-    mingw = debian_version("mingw-w64-x86-64-dev")
-    versions = bundled_versions(qt_prefix)
+    # The versions the Qt build's headers and archives give are the ones compiled in.
+    compiled = bundled_versions(qt_prefix)
+    versions = {"freetype": compiled["freetype"], "harfbuzz-ng": compiled["harfbuzz"], "libpng": compiled["libpng"],
+                "pcre2": compiled["pcre2"], "zlib": compiled["zlib"].split(" ")[0]}
 
     def library(ref, name, version_text, licence, supplier=None):
         component = {"bom-ref": ref, "type": "library", "name": name, "version": version_text,
-                     "licenses": [{"expression": licence}], "scope": "required"}
+                     "licenses": [licence_choice(licence)], "scope": "required"}
         if supplier:
             component["supplier"] = {"name": supplier}
         return component
 
+    bundled = [library(entry["id"], f"{entry['name']} (bundled in Qt)", versions.get(entry["id"]) or entry["version"],
+                       entry["licence"]) for entry in linked["attributions"]]
+    runtimes = []
+    for package in linked["packages"]:
+        if package["name"] not in PACKAGE_LICENCES:
+            sys.exit(f"bill_of_materials.py: no licence is known for {package['name']}")
+        runtimes.append(dict(library(package["name"], PACKAGE_NAMES[package["name"]], package["version"].split("-")[0],
+                                     PACKAGE_LICENCES[package["name"]]),
+                             purl=f"pkg:deb/debian/{package['name']}@{package['version']}?arch=amd64"))
     static = [
         dict(library("qtbase", "Qt Base (Core, Gui, Widgets, the windows platform plugin)", qt_package.split("+")[0],
                      "LGPL-3.0-only", "The Qt Company"),
@@ -93,18 +130,7 @@ def main():
              description="Built for MinGW-w64 from Debian's qt6-base source package, statically",
              properties=[{"name": "debian:source-version", "value": qt_package}]
              + [{"name": "debian:patch-applied", "value": patch} for patch in patches]),
-        library("freetype", "FreeType (bundled in Qt)", versions["freetype"], "FTL OR GPL-2.0-only"),
-        library("harfbuzz", "HarfBuzz (bundled in Qt)", versions["harfbuzz"], "MIT"),
-        library("libpng", "libpng (bundled in Qt)", versions["libpng"], "libpng-2.0"),
-        library("pcre2", "PCRE2 (bundled in Qt)", versions["pcre2"], "BSD-3-Clause"),
-        library("zlib", "zlib (bundled in Qt)", versions["zlib"].split(" ")[0], "Zlib"),
-        dict(library("gcc-runtime", "GCC runtime: libstdc++, libgcc, libssp (MinGW-w64)", gcc.split("-")[0],
-                     "GPL-3.0-or-later WITH GCC-exception-3.1"),
-             purl=f"pkg:deb/debian/gcc-mingw-w64-x86-64-posix-runtime@{gcc}?arch=amd64"),
-        dict(library("mingw-w64-runtime", "MinGW-w64 runtime and winpthreads", mingw.split("-")[0],
-                     "ZPL-2.1 AND MIT AND BSD-3-Clause"),
-             purl=f"pkg:deb/debian/mingw-w64-x86-64-dev@{mingw}?arch=all"),
-    ]
+    ] + bundled + runtimes
     qt_runtime = library("qt6-runtime", "Qt 6 runtime libraries (Debian packages the .deb depends on)",
                          qt_package, "LGPL-3.0-only")
     qt_runtime["scope"] = "excluded"
@@ -115,9 +141,9 @@ def main():
         ref = "download:" + name
         files.append({"bom-ref": ref, "type": "file", "name": name, "version": version,
                       "hashes": [{"alg": "SHA-256", "content": hashes[name]}]})
-        linked = ["qt6-runtime"] if name.endswith(".deb") else [component["bom-ref"] for component in static]
-        dependencies.append({"ref": ref, "dependsOn": linked})
-    dependencies.append({"ref": "qtbase", "dependsOn": ["freetype", "harfbuzz", "libpng", "pcre2", "zlib"]})
+        depends = ["qt6-runtime"] if name.endswith(".deb") else [component["bom-ref"] for component in static]
+        dependencies.append({"ref": ref, "dependsOn": depends})
+    dependencies.append({"ref": "qtbase", "dependsOn": [component["bom-ref"] for component in bundled]})
 
     serial = uuid.uuid5(uuid.NAMESPACE_URL, "shatterwick:" + ",".join(hashes[name] for name in downloads))
     bill = {
