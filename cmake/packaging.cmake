@@ -24,7 +24,7 @@ if(WIN32)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/installer.nsi INPUT ${CMAKE_BINARY_DIR}/installer.nsi.configured)
     add_custom_command(OUTPUT ${SHATTERWICK_INSTALLER_FILE}
         COMMAND ${MAKENSIS} -V2 -NOCD ${CMAKE_BINARY_DIR}/installer.nsi
-        DEPENDS shatterwick ${CMAKE_BINARY_DIR}/installer.nsi ${SHATTERWICK_ICON_FILE}
+        DEPENDS shatterwick shatterwick_third_party_notices ${SHATTERWICK_NOTICES_FILE} ${CMAKE_BINARY_DIR}/installer.nsi ${SHATTERWICK_ICON_FILE}
             ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         COMMENT "Building the Windows installer")
     add_custom_target(windows_installer ALL DEPENDS ${SHATTERWICK_INSTALLER_FILE})

@@ -28,7 +28,7 @@ cp "$work"/deb/*.deb "$dist/"
 
 echo "== the Windows downloads =="
 cmake --preset windows-cross
-cmake --build --preset windows-cross -j2 --target shatterwick windows_installer
+cmake --build --preset windows-cross -j2 --target shatterwick shatterwick_third_party_notices windows_installer
 (cd build/windows-cross && cpack -G ZIP -B "$work/zip")
 cp "$work"/zip/*.zip build/windows-cross/shatterwick-*-windows-x64-setup.exe "$dist/"
 

@@ -70,7 +70,7 @@ def bundled_versions(qt_prefix):
 def licence_choice(text):
     """A licence as CycloneDX takes it: an SPDX expression where the text is one (Qt's records write
     some operators in lower case), else the licence's name (such as "Public Domain")."""
-    expression = re.sub(r"\b(or|and|with)\b", lambda operator: operator.group(1).upper(), text)
+    expression = re.sub(r"(?<= )(or|and|with)(?= )", lambda operator: operator.group(1).upper(), text)
     if re.fullmatch(r"[A-Za-z0-9.+-]+( (AND|OR|WITH) [A-Za-z0-9.+-]+)*", expression):
         return {"expression": expression}
     return {"license": {"name": text}}
@@ -108,8 +108,11 @@ def main():
                 "pcre2": compiled["pcre2"], "zlib": compiled["zlib"].split(" ")[0]}
 
     def library(ref, name, version_text, licence, supplier=None):
-        component = {"bom-ref": ref, "type": "library", "name": name, "version": version_text,
-                     "licenses": [licence_choice(licence)], "scope": "required"}
+        component = {"bom-ref": ref, "type": "library", "name": name, "licenses": [licence_choice(licence)],
+                     "scope": "required"}
+        # Some of Qt's bundled code has no version of its own (it is kept as Qt took it in).
+        if version_text:
+            component["version"] = version_text
         if supplier:
             component["supplier"] = {"name": supplier}
         return component

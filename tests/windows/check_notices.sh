@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The third-party notices: written from what the executable links, and the link stops where
+# The third-party notices: written from what the executable links, and the build stops where
 # something linked in would go out without its notice.
 # Usage: check_notices.sh BUILD_FOLDER QT_PREFIX
 set -euo pipefail
