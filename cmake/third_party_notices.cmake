@@ -15,11 +15,13 @@ function(shatterwick_third_party_notices target output)
     shatterwick_link_map(${target})
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
     set(writer ${PROJECT_SOURCE_DIR}/scripts/lib/third_party_notices.py)
+    # The writer reads Qt's record with the code that wrote it.
+    set(record_reader ${PROJECT_SOURCE_DIR}/scripts/lib/keep_qt_attributions.py)
     set(components ${CMAKE_BINARY_DIR}/third-party-components.json)
     # Written again when the executable, the writer or the record of the Qt build changes.
     add_custom_command(OUTPUT ${output} ${components}
-        COMMAND Python3::Interpreter ${writer} ${map} ${CMAKE_BINARY_DIR} ${QT6_INSTALL_PREFIX} ${output} ${components}
-        DEPENDS ${target} ${writer} ${QT6_INSTALL_PREFIX}/share/qt-attributions/objects.tsv
+        COMMAND Python3::Interpreter -B ${writer} ${map} ${CMAKE_BINARY_DIR} ${QT6_INSTALL_PREFIX} ${output} ${components}
+        DEPENDS ${target} ${writer} ${record_reader} ${QT6_INSTALL_PREFIX}/share/qt-attributions/objects.tsv
         COMMENT "Writing the third-party notices"
         VERBATIM)
     add_custom_target(${target}_third_party_notices ALL DEPENDS ${output})

@@ -24,6 +24,10 @@ import re
 import subprocess
 import sys
 
+# The record is read as the Qt build wrote it.
+from keep_qt_attributions import entries as attribution_entries
+from keep_qt_attributions import licence_files
+
 RULE = "=" * 78
 # The headings of the linker map's sections other than the archive members it took in.
 MAP_SECTIONS = {
@@ -93,9 +97,7 @@ class QtRecord:
         for folder, subfolders, names in os.walk(os.path.join(self.folder, "attributions")):
             subfolders.sort()
             if "qt_attribution.json" in names:
-                with open(os.path.join(folder, "qt_attribution.json"), encoding="utf-8") as file:
-                    found = json.load(file, strict=False)
-                for entry in found if isinstance(found, list) else [found]:
+                for entry in attribution_entries(os.path.join(folder, "qt_attribution.json")):
                     self.entries[entry["Id"]] = (entry, folder)
         self.archive_targets = {}
 
@@ -137,9 +139,7 @@ class QtRecord:
         if attribution_id not in self.entries:
             fail(f"Qt's attribution {attribution_id} has no qt_attribution.json")
         entry, folder = self.entries[attribution_id]
-        names = entry.get("LicenseFiles") or entry.get("LicenseFile") or []
-        if isinstance(names, str):
-            names = [name.strip() for name in names.split(",") if name.strip()]
+        names = licence_files(entry)
         # Only code placed in the public domain may come without a licence text.
         if not names and entry.get("License") != "Public Domain":
             fail(f"Qt's attribution {attribution_id} names no licence file")

@@ -41,7 +41,7 @@ grep -q 'libqt6widgets6' <<< "$depends" || { echo "no Qt Widgets runtime depende
 # What is linked in statically may come only from the C library's start files and libgcc, whose
 # licences (the LGPL with its linking exception, the GCC Runtime Library Exception) ask for no
 # notice; anything else would need one beside the copyright file.
-static=$(python3 "$(dirname "$0")/../../scripts/lib/third_party_notices.py" --packages "$build/src/shatterwick.map" "$build")
+static=$(python3 -B "$(dirname "$0")/../../scripts/lib/third_party_notices.py" --packages "$build/src/shatterwick.map" "$build")
 echo "Linked in statically from:" $static
 if grep -vxE 'libc6-dev|libgcc-[0-9]+-dev' <<< "$static"; then
     echo "the binary links in statically what asks for a notice (above), and the package has none"

@@ -25,13 +25,13 @@ for name in "forkfd" "xcb" "Cocoa" "libjpeg" "Vulkan" "Catch2" "Android"; do
 done
 
 # Written again from the same map, they are the same.
-python3 "$writer" "$map" "$build" "$qt" "$work/again.txt" "$work/again.json"
+python3 -B "$writer" "$map" "$build" "$qt" "$work/again.txt" "$work/again.json"
 cmp -s "$notices" "$work/again.txt" || fail "the notices differ when written again from the same map"
 
 # A library that is neither Qt's nor a Debian package's stops it.
 awk '{ print } /^Archive member included/ { getline; print; print "/opt/elsewhere/libfoo.a(foo.o)";
     print "                              main.cpp.obj (foo)" }' "$map" > "$work/foreign.map"
-if python3 "$writer" "$work/foreign.map" "$build" "$qt" "$work/foreign.txt" "$work/foreign.json" 2> "$work/foreign.err"; then
+if python3 -B "$writer" "$work/foreign.map" "$build" "$qt" "$work/foreign.txt" "$work/foreign.json" 2> "$work/foreign.err"; then
     fail "a library without a notice went through"
 fi
 grep -qF /opt/elsewhere/libfoo.a "$work/foreign.err" || fail "the error does not name the library: $(cat "$work/foreign.err")"
@@ -47,7 +47,7 @@ licence=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]), strict
     "$work/qt/share/qt-attributions/attributions/src/3rdparty/freetype/qt_attribution.json")
 rm "$work/qt/share/qt-attributions/attributions/src/3rdparty/freetype/$licence"
 sed "s|$qt/|$work/qt/|g" "$map" > "$work/moved.map"
-if python3 "$writer" "$work/moved.map" "$build" "$work/qt" "$work/moved.txt" "$work/moved.json" 2> "$work/moved.err"; then
+if python3 -B "$writer" "$work/moved.map" "$build" "$work/qt" "$work/moved.txt" "$work/moved.json" 2> "$work/moved.err"; then
     fail "FreeType went through without its licence text"
 fi
 grep -qF freetype "$work/moved.err" || fail "the error does not name FreeType: $(cat "$work/moved.err")"
