@@ -34,7 +34,7 @@ cp "$work"/zip/*.zip build/windows-cross/shatterwick-*-windows-x64-setup.exe "$d
 
 echo "== the bill of materials =="
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/default/CMakeCache.txt)
-python3 scripts/lib/bill_of_materials.py "$dist" "$SHATTERWICK_WINDOWS_QT" "$version" \
+python3 -B scripts/lib/bill_of_materials.py "$dist" "$SHATTERWICK_WINDOWS_QT" "$version" \
     build/windows-cross/third-party-components.json
 
 (cd "$dist" && sha256sum -- * > SHA256SUMS)

@@ -3,8 +3,9 @@
 download with its hash, and what went into it. The Windows downloads link Qt statically, built
 from Debian's qt6-base source with the patches its build recorded, and with it the parts of Qt's
 bundled code and the runtimes that the link took in (as the third-party notices list them); the
-Debian package holds only the tool, and names the Qt runtime it depends on. The output is the same for the same inputs: the time is SOURCE_DATE_EPOCH,
-the serial number is made from the downloads' hashes.
+Debian package holds only the tool, and names the Qt runtime it depends on. The output is the same
+for the same inputs: the time is SOURCE_DATE_EPOCH, the serial number is made from the downloads'
+hashes.
 
 Usage: bill_of_materials.py DIST_FOLDER QT_PREFIX VERSION COMPONENTS
 COMPONENTS is the list of what the Windows executable links in, written beside its notices.
@@ -15,9 +16,10 @@ import hashlib
 import json
 import os
 import re
-import subprocess
 import sys
 import uuid
+
+from third_party_notices import package_version
 
 
 def sha256(path):
@@ -26,11 +28,6 @@ def sha256(path):
         for block in iter(lambda: file.read(1 << 20), b""):
             digest.update(block)
     return digest.hexdigest()
-
-
-def debian_version(package):
-    return subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], check=True, capture_output=True,
-                          text=True).stdout
 
 
 def header_text(qt_prefix, relative):
@@ -97,7 +94,7 @@ def main():
     with open(components_path, encoding="utf-8") as file:
         linked = json.load(file)
 
-    qt_package = debian_version("qt6-base-dev")
+    qt_package = package_version("qt6-base-dev")
     if linked["qt"] != qt_package:
         sys.exit(f"bill_of_materials.py: the executable was linked with Qt {linked['qt']}, not {qt_package}")
     with open(os.path.join(qt_prefix, "share", "debian-patches", "applied"), encoding="utf-8") as record:
