@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Builds Qt 6 for 64-bit Windows (static; Core, Gui, Widgets and Test, with the windows and offscreen
-# platform plugins) with MinGW-w64, from Debian's own qt6-base source package with Debian's security
-# fixes, once, into a cache folder outside the clone. Later runs on the same machine find it there
-# and build nothing. The folder is keyed by what goes into the build: the source version, the
-# patches left out, the configure options and the compiler with its settings. Its path is the last
-# line printed. The source comes from the machine's own package sources, through a private apt
-# state: the machine's apt configuration is not changed.
+# platform plugins and the Windows styles) with MinGW-w64, from Debian 13's own qt6-base source
+# package with Debian's security fixes, once, in the Debian 13 root of scripts/lib/debian13-root.sh:
+# Qt 6.8's cross build needs host tools (moc, rcc, uic) of its own version, and Debian 13 has them.
+# Later runs find it there and build nothing. Qt lies at the same path inside the root for every
+# builder, so that where a builder's cache is never reaches what links it. The build is keyed by
+# what goes into it: the source version, the patches left out, the configure options and the
+# compiler with its settings. Its path inside the root is the last line printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/debian13-root.sh
+if ! inside_debian13_root; then
+    ensure_debian13_root
+    in_debian13_root scripts/build-windows-qt.sh "$@"
+    exit
+fi
 root=$PWD
 source scripts/lib/debian-source.sh
 
@@ -35,10 +42,18 @@ configure_options=(
 #   cross.patch: Debian's own cross-building set-up; it keeps the build machine's pkg-config in
 #                the configuration (which could pull Linux libraries into a MinGW build) and builds
 #                the Android deployment tool when cross-compiling.
-skipped_patches=(cross.patch)
+#   enable_skip_plugins.patch: makes Qt's CMake packages leave out the plugins' own by default, so
+#                that Debian's packages need not depend on every plugin; a static Qt links its
+#                plugins (the windows platform, the Windows styles) only through those packages.
+skipped_patches=(cross.patch enable_skip_plugins.patch)
 # Qt and its bundled libraries are built with the hardening of our own code on Windows: the stack
 # protector and fortified functions of MinGW-w64 (its libssp, which the program links anyway).
 hardening_flags="-fstack-protector-strong -D_FORTIFY_SOURCE=2"
+# The source and build folders are named by fixed short names in what is compiled (file names in
+# assertions and the like), as the project's own code is.
+home=/opt/shatterwick
+work=$home/work
+prefix_map="-ffile-prefix-map=$work/src=qtbase -ffile-prefix-map=$work/build=qtbase-build"
 # What the notices of a program that links this Qt need is kept beside it by this script.
 keeper=$root/scripts/lib/keep_qt_attributions.py
 # Then this project's own fixes to Qt, each with a description at its top.
@@ -49,41 +64,25 @@ toolchain_settings=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$toolchain")
 compiler=$(grep -oE 'CMAKE_CXX_COMPILER[[:space:]]+[^ )]+' <<< "$toolchain_settings" | awk '{print $2}')
 compiler_version=$("$compiler" --version | head -n 1)
 key=$( (printf '%s\n' "$package_version" "${skipped_patches[@]}" "${configure_options[@]}" \
-    "$hardening_flags" "$toolchain_settings" "$compiler_version"; cat "${own_patches[@]}" "$keeper") |
+    "$hardening_flags" "$prefix_map" "$toolchain_settings" "$compiler_version"; cat "${own_patches[@]}" "$keeper") |
     sha256sum | cut -c1-12)
 
-if [ -n "${SHATTERWICK_CACHE:-}" ]; then
-    cache=$SHATTERWICK_CACHE
-elif [ "$(id -u)" -eq 0 ]; then
-    cache=/var/cache/shatterwick
-else
-    cache=${XDG_CACHE_HOME:-$HOME/.cache}/shatterwick
-fi
-prefix=$cache/qt-$qt_version-mingw-w64-$key
-if [ -f "$prefix/.complete" ]; then
+prefix=$home/qt-$qt_version-mingw-w64
+if [ "$(cat "$prefix/.complete" 2>/dev/null)" = "$key" ]; then
     echo "Qt for Windows: using $prefix" >&2
     echo "$prefix"
     exit 0
 fi
 
-echo "Qt for Windows: building Qt $qt_version into $prefix (about 40 minutes on two cores)" >&2
-work=$cache/work-$key
+echo "Qt for Windows: building Qt $qt_version into $prefix (about 50 minutes on two cores)" >&2
 rm -rf "$work" "$prefix"
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
+mkdir -p "$work"
 
-# A private state and source list, derived from the machine's own: only this script sees the
-# deb-src entries.
-deb_src_entries "$work/apt/sources.list.d"
-apt_options=(
-    -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/sources.list.d"
-    -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
-    -o APT::Sandbox::User=root
-)
+# The root's own package sources carry the source packages of its release.
 echo "Qt for Windows: fetching the qt6-base $package_version source package" >&2
-apt-get "${apt_options[@]}" update >&2
-mapfile -t offered < <(apt-cache "${apt_options[@]}" showsrc qt6-base | sed -n 's/^Version: //p' | sort -urV)
+mapfile -t offered < <(apt-cache showsrc qt6-base | sed -n 's/^Version: //p' | sort -urV)
 require_source_version "$package_version" "${offered[@]}"
-(cd "$work" && apt-get "${apt_options[@]}" source --download-only "qt6-base=$package_version" >&2)
+(cd "$work" && apt-get source --download-only "qt6-base=$package_version" >&2)
 dpkg-source --skip-patches -x "$work"/qt6-base_*.dsc "$work/src" >&2
 
 # The patches, with a record of what was applied, kept beside the Qt it went into.
@@ -113,7 +112,7 @@ echo "Qt for Windows: configuring" >&2
 mkdir -p "$work/build"
 (cd "$work/build" && "$work/src/configure" -prefix "$prefix" "${configure_options[@]}" \
     -qt-host-path /usr -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
-    -DCMAKE_C_FLAGS="$hardening_flags" -DCMAKE_CXX_FLAGS="$hardening_flags" \
+    -DCMAKE_C_FLAGS="$hardening_flags $prefix_map" -DCMAKE_CXX_FLAGS="$hardening_flags $prefix_map" \
     -DCMAKE_EXE_LINKER_FLAGS="-static -fstack-protector-strong" >&2)
 
 echo "Qt for Windows: building (ninja prints its progress as [done/total])" >&2
@@ -121,7 +120,7 @@ nice -n 10 cmake --build "$work/build" --parallel "$(nproc)" >&2
 cmake --install "$work/build" >&2
 echo "Qt for Windows: keeping the third-party attributions" >&2
 python3 "$keeper" "$work/src" "$work/build" "$prefix/share/qt-attributions" >&2
-touch "$prefix/.complete"
+echo "$key" > "$prefix/.complete"
 rm -rf "$work"
 echo "Qt for Windows: installed into $prefix" >&2
 echo "$prefix"

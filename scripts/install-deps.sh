@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need, where any is missing.
+# Installs the Debian packages (of Debian 12 or 13) that building, running and testing need, where any is missing.
 # Usage: scripts/install-deps.sh [extra-package...]
 set -euo pipefail
 
@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang-format locales
+    clang-format-19 locales
     desktop-file-utils appstream dpkg-dev file devscripts lintian
     "$@"
 )

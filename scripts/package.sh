@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
 # Builds every download into dist/: the Debian package, the Windows zip and the Windows installer,
 # a bill of materials (CycloneDX JSON) of what went into each, and SHA256SUMS naming all of them.
-# Installs what is missing first, as the test command does.
-# The same commit gives the same bytes whatever the clone's folder, the time, the time zone and
-# the umask: every time stamp is the last commit's.
+# Installs what is missing first, as the test command does. The Debian package is built on this
+# machine (Debian 12's, which installs on 12 and 13 alike); the Windows downloads in the Debian 13
+# root of scripts/lib/debian13-root.sh, as the test command builds them.
+# The same commit gives the same bytes whatever the clone's folder, the cache's, the time, the
+# time zone and the umask: every time stamp is the last commit's, and no build path goes in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix nsis python3
-SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
-export SHATTERWICK_WINDOWS_QT
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
-umask 022
-
+source scripts/lib/debian13-root.sh
 dist=$PWD/dist
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8
+
+if [ "${1:-}" = --windows ]; then
+    # In the root: the Windows downloads beside the .deb, then what describes them all.
+    scripts/install-deps.sh g++-mingw-w64-x86-64-posix nsis python3
+    SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
+    export SHATTERWICK_WINDOWS_QT
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    echo "== the Windows downloads =="
+    cmake --preset windows-cross
+    cmake --build --preset windows-cross -j2 --target shatterwick shatterwick_third_party_notices windows_installer
+    (cd build/windows-cross && cpack -G ZIP -B "$work/zip")
+    cp "$work"/zip/*.zip build/windows-cross/shatterwick-*-windows-x64-setup.exe "$dist/"
+
+    echo "== the bill of materials =="
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows-cross/CMakeCache.txt)
+    python3 -B scripts/lib/bill_of_materials.py "$dist" "$SHATTERWICK_WINDOWS_QT" "$version" \
+        build/windows-cross/third-party-components.json
+    (cd "$dist" && sha256sum -- * > SHA256SUMS)
+    exit 0
+fi
+
+scripts/install-deps.sh 7zip python3
 rm -rf "$dist"
 mkdir -p "$dist"
 work=$(mktemp -d)
@@ -26,17 +46,12 @@ cmake --build --preset default -j2 --target shatterwick
 (cd build/default && cpack -G DEB -B "$work/deb")
 cp "$work"/deb/*.deb "$dist/"
 
-echo "== the Windows downloads =="
-cmake --preset windows-cross
-cmake --build --preset windows-cross -j2 --target shatterwick shatterwick_third_party_notices windows_installer
-(cd build/windows-cross && cpack -G ZIP -B "$work/zip")
-cp "$work"/zip/*.zip build/windows-cross/shatterwick-*-windows-x64-setup.exe "$dist/"
+ensure_debian13_root
+in_debian13_root scripts/package.sh --windows
 
-echo "== the bill of materials =="
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/default/CMakeCache.txt)
-python3 -B scripts/lib/bill_of_materials.py "$dist" "$SHATTERWICK_WINDOWS_QT" "$version" \
-    build/windows-cross/third-party-components.json
+echo "== the paths of this build, looked for in every download =="
+python3 -B scripts/lib/check_build_paths.py "$dist" "$PWD" "$(shatterwick_cache)" "$(debian13_root_dir)" \
+    "$root_mount_point" /opt/shatterwick/work
 
-(cd "$dist" && sha256sum -- * > SHA256SUMS)
 echo "== dist/ =="
 cat "$dist/SHA256SUMS"

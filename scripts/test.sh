@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the optimised build, then the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the whole tool, its
-# installer and every test built for Windows, the tests run under Wine.
+# installer and every test built for Windows, the tests run under Wine, and last the optimised
+# build and its tests on Debian 13. The Windows side and Debian 13 run in a Debian 13 root that
+# is made once from this machine's package sources (scripts/lib/debian13-root.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,3 +18,6 @@ done
 
 echo "== windows-cross build, tests under Wine =="
 scripts/wine-tests.sh
+
+echo "== default build on Debian 13, with this machine's package installed there =="
+scripts/debian13-tests.sh

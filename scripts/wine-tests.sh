@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Cross-builds the tool, its installer and every test for 64-bit Windows against a Qt built for
-# MinGW (built once into a cache folder by scripts/build-windows-qt.sh), and runs the tests under Wine on a virtual
-# X screen. Wine's background server inherits a test's output, and CTest waits for that output to
+# MinGW (built once by scripts/build-windows-qt.sh), and runs the tests under Wine on a virtual X
+# screen. All of it happens in the Debian 13 root, whose MinGW-w64, Wine and Qt host tools the
+# Windows side needs (scripts/lib/debian13-root.sh); its build folder is build/debian13/windows-cross. Wine's background server inherits a test's output, and CTest waits for that output to
 # close; so the prefix and the server are started once, detached from any output, and stopped after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/debian13-root.sh
+if ! inside_debian13_root; then
+    ensure_debian13_root
+    in_debian13_root scripts/wine-tests.sh "$@"
+    exit
+fi
 
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core nsis
 SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)

@@ -16,6 +16,7 @@ import hashlib
 import json
 import os
 import re
+import subprocess
 import sys
 import uuid
 
@@ -86,6 +87,19 @@ PACKAGE_NAMES = {
 }
 
 
+def deb_qt_version(dist, downloads):
+    """The least Qt version that the Debian package depends on."""
+    debs = [name for name in downloads if name.endswith(".deb")]
+    if not debs:
+        return None
+    depends = subprocess.run(["dpkg-deb", "-f", os.path.join(dist, debs[0]), "Depends"], check=True,
+                             capture_output=True, text=True).stdout
+    found = re.search(r"libqt6core6(?:t64)?\s*\(>=\s*([^)\s]+)\)", depends)
+    if not found:
+        sys.exit(f"bill_of_materials.py: the Debian package names no Qt Core version: {depends}")
+    return found.group(1)
+
+
 def main():
     dist, qt_prefix, version, components_path = sys.argv[1:5]
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
@@ -131,8 +145,9 @@ def main():
              properties=[{"name": "debian:source-version", "value": qt_package}]
              + [{"name": "debian:patch-applied", "value": patch} for patch in patches]),
     ] + bundled + runtimes
+    # The .deb is built on another release than the Windows side: its Qt is the one it depends on.
     qt_runtime = library("qt6-runtime", "Qt 6 runtime libraries (Debian packages the .deb depends on)",
-                         qt_package, "LGPL-3.0-only")
+                         deb_qt_version(dist, downloads), "LGPL-3.0-only")
     qt_runtime["scope"] = "excluded"
 
     files = []

@@ -140,12 +140,16 @@ class QtRecord:
             fail(f"Qt's attribution {attribution_id} has no qt_attribution.json")
         entry, folder = self.entries[attribution_id]
         names = licence_files(entry)
-        # Only code placed in the public domain may come without a licence text.
+        paths = [os.path.normpath(os.path.join(folder, name)) for name in names]
+        # An attribution that names no file of its own may name a licence whose text Qt keeps with
+        # its own (Qt 6.8's SipHash, CC0-1.0); only code placed in the public domain needs none.
+        shared = os.path.join(self.folder, "LICENSES", f"{entry.get('LicenseId', '')}.txt")
+        if not names and entry.get("LicenseId") and os.path.isfile(shared):
+            names, paths = [os.path.basename(shared)], [shared]
         if not names and entry.get("License") != "Public Domain":
             fail(f"Qt's attribution {attribution_id} names no licence file")
         texts = []
-        for name in names:
-            path = os.path.normpath(os.path.join(folder, name))
+        for name, path in zip(names, paths):
             if not os.path.isfile(path):
                 fail(f"the licence file {name} of Qt's attribution {attribution_id} is missing")
             with open(path, encoding="utf-8", errors="replace") as file:

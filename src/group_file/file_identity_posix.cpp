@@ -8,7 +8,7 @@ namespace shatterwick {
 
 std::optional<FileIdentity> file_identity(QString const& path)
 {
-    struct stat status { };
+    struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
     return FileIdentity { static_cast<unsigned long long>(status.st_dev),

@@ -49,7 +49,7 @@ ReplacementFile::ReplacementFile(QString const& path)
 {
     native->target = QFile::encodeName(replaced_name(path));
     // An earlier file's permissions go on to the new one; a new name gets what the umask leaves.
-    struct stat earlier { };
+    struct stat earlier {};
     bool const replaces = ::stat(native->target.constData(), &earlier) == 0;
     bool short_form = false;
     for (int attempt = 0; attempt < 16 && native->descriptor < 0; ++attempt) {

@@ -195,74 +195,75 @@ std::string const earlier = "earlier output\n";
 
 std::vector<SaveFailure> save_failures()
 {
-    return
-    {
+    return {
         { "FolderAtTheOutputName",
             [](Scene& scene) -> std::string {
                 QDir(scene.folder).mkdir("bridge_destroyed.Group");
                 return std::string();
             } },
-            { "ReadOnlyEarlierOutput",
-                [](Scene& scene) -> std::string {
-                    write_bytes(scene.output(), earlier);
-                    QFile::setPermissions(scene.output(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-                    return std::string();
-                },
-                true },
+        { "ReadOnlyEarlierOutput",
+            [](Scene& scene) -> std::string {
+                write_bytes(scene.output(), earlier);
+                QFile::setPermissions(scene.output(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+                return std::string();
+            },
+            true },
 #if defined(_WIN32)
-            // Windows lets anyone create files in a folder marked read-only; a read-only mount stops it.
-            { "ReadOnlyFileSystemFolder",
-                [](Scene& scene) -> std::string {
-                    QString const read_only = scene_folder("read-only");
-                    if (!QFileInfo::exists(read_only + "/bridge.group"))
-                        return "CTest made no read-only mount on the Unix side (needs root)";
-                    scene.folder = read_only;
-                    return std::string();
-                } },
-            { "EarlierOutputHeldOpen", [](Scene& scene) -> std::string {
-                 write_bytes(scene.output(), earlier);
-                 scene.holder = std::make_unique<FileHolder>(scene.output());
-                 return scene.holder->holding() ? std::string() : "the helper could not open the file";
-             } },
+        // Windows lets anyone create files in a folder marked read-only; a read-only mount stops it.
+        { "ReadOnlyFileSystemFolder",
+            [](Scene& scene) -> std::string {
+                QString const read_only = scene_folder("read-only");
+                if (!QFileInfo::exists(read_only + "/bridge.group"))
+                    return "CTest made no read-only mount on the Unix side (needs root)";
+                scene.folder = read_only;
+                return std::string();
+            } },
+        { "EarlierOutputHeldOpen",
+            [](Scene& scene) -> std::string {
+                write_bytes(scene.output(), earlier);
+                scene.holder = std::make_unique<FileHolder>(scene.output());
+                return scene.holder->holding() ? std::string() : "the helper could not open the file";
+            } },
 #else
-            // Windows keeps no one from creating files in a folder marked read-only.
-            { "FolderThatCannotBeWritten",
-                [](Scene& scene) -> std::string {
-                    QFile::setPermissions(scene.folder,
-                        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                            | QFile::ExeOther);
-                    return std::string();
-                },
-                true },
-            { "ImmutableEarlierOutput",
-                [](Scene& scene) -> std::string {
-                    write_bytes(scene.output(), earlier);
-                    if (!set_immutable(scene.output(), true))
-                        return "the file system here has no immutable attribute";
-                    scene.immutable = true;
-                    return "";
-                } },
-            { "ReadOnlyFileSystem",
-                [](Scene& scene) -> std::string {
-                    scene.mount = std::make_unique<ScratchMount>(scene.folder, 1 << 20);
-                    if (!scene.mount->mounted())
-                        return "cannot mount a tmpfs here (needs root)";
-                    scene.write_chosen();
-                    write_bytes(scene.output(), earlier);
-                    return scene.mount->make_read_only() ? "" : "cannot remount the tmpfs read-only";
-                } },
-            { "FullDisk", [](Scene& scene) -> std::string {
-                 scene.mount = std::make_unique<ScratchMount>(scene.folder, 64 * 1024);
-                 if (!scene.mount->mounted())
-                     return "cannot mount a tmpfs here (needs root)";
-                 // Larger than the disk once damaged: every block gets a section.
-                 std::string chosen;
-                 while (chosen.size() < 40 * 1024)
-                     chosen += marked_block;
-                 write_bytes(scene.folder + "/bridge.group", chosen);
-                 write_bytes(scene.output(), earlier);
-                 return "";
-             } },
+        // Windows keeps no one from creating files in a folder marked read-only.
+        { "FolderThatCannotBeWritten",
+            [](Scene& scene) -> std::string {
+                QFile::setPermissions(scene.folder,
+                    QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                        | QFile::ExeOther);
+                return std::string();
+            },
+            true },
+        { "ImmutableEarlierOutput",
+            [](Scene& scene) -> std::string {
+                write_bytes(scene.output(), earlier);
+                if (!set_immutable(scene.output(), true))
+                    return "the file system here has no immutable attribute";
+                scene.immutable = true;
+                return "";
+            } },
+        { "ReadOnlyFileSystem",
+            [](Scene& scene) -> std::string {
+                scene.mount = std::make_unique<ScratchMount>(scene.folder, 1 << 20);
+                if (!scene.mount->mounted())
+                    return "cannot mount a tmpfs here (needs root)";
+                scene.write_chosen();
+                write_bytes(scene.output(), earlier);
+                return scene.mount->make_read_only() ? "" : "cannot remount the tmpfs read-only";
+            } },
+        { "FullDisk",
+            [](Scene& scene) -> std::string {
+                scene.mount = std::make_unique<ScratchMount>(scene.folder, 64 * 1024);
+                if (!scene.mount->mounted())
+                    return "cannot mount a tmpfs here (needs root)";
+                // Larger than the disk once damaged: every block gets a section.
+                std::string chosen;
+                while (chosen.size() < 40 * 1024)
+                    chosen += marked_block;
+                write_bytes(scene.folder + "/bridge.group", chosen);
+                write_bytes(scene.output(), earlier);
+                return "";
+            } },
 #endif
     };
 }

@@ -54,7 +54,14 @@ fi
 echo "Lintian:"
 lintian_output=$(lintian --pedantic --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true)
 echo "$lintian_output"
-if grep -qE '^(E|W):' <<< "$lintian_output"; then
+# Lintian on Debian 13 turns AppStream's missing homepage into a warning of its own; it is accepted
+# where AppStream, asked the same of the package's files, finds nothing else (check_metainfo.sh).
+appstream_tag='^W: shatterwick: appstream-metadata-validation-failed '
+if grep -qE "$appstream_tag" <<< "$lintian_output" \
+    && ! "$(dirname "$0")/check_metainfo.sh" appstreamcli validate-tree "$work/root"; then
+    status=1
+fi
+if grep -E '^(E|W):' <<< "$lintian_output" | grep -qvE "$appstream_tag"; then
     echo "lintian finds errors or warnings"
     status=1
 fi
@@ -64,21 +71,17 @@ fi
 # marking, so the linked program cannot either (our objects do); and the checker sees fortified
 # functions only where a call's size is known, which our few libc calls do not give. Stack clash
 # probes show only in functions with frames larger than a page, so that check answers "unknown".
+# Branch protection is a mark of AArch64 only: Debian 13's checker asks for it on every
+# architecture, Debian 12's has no such check (and no option to skip it).
+skipped=(--nocfprotection --nofortify)
+if [ "$(dpkg --print-architecture)" != arm64 ] && { hardening-check --help 2>&1 || true; } | grep -q -- --nobranchprotection; then
+    skipped+=(--nobranchprotection)
+fi
 echo "Hardening:"
-if ! hardening-check --nocfprotection --nofortify "$work/root/usr/bin/shatterwick"; then
+if ! hardening-check "${skipped[@]}" "$work/root/usr/bin/shatterwick"; then
     echo "the installed binary is not hardened"
     status=1
 fi
 
-# The installed tool runs until its window is closed: wait for its first line, then end it.
-QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/shatterwick" > "$work/stdout" 2> "$work/stderr" &
-tool=$!
-for _ in $(seq 100); do
-    [ -s "$work/stdout" ] && break
-    sleep 0.1
-done
-kill "$tool" 2> /dev/null || true
-wait "$tool" 2> /dev/null || true
-first_line=$(head -n 1 "$work/stdout")
-[ "$first_line" = "100" ] || { echo "the installed tool printed '$first_line', not 100"; cat "$work/stderr"; status=1; }
+"$(dirname "$0")/check_tool_starts.sh" "$work/root/usr/bin/shatterwick" || status=1
 exit $status

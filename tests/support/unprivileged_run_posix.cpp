@@ -34,7 +34,7 @@ int run_unprivileged(QString const& folder, std::function<int()> const& step)
     while (files.hasNext())
         give_to_nobody(files.next());
     QByteArray const above = QFile::encodeName(QFileInfo(folder).absolutePath());
-    struct stat status { };
+    struct stat status {};
     if (::stat(above.constData(), &status) == 0)
         ::chmod(above.constData(), status.st_mode | S_IXOTH);
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Tries the Windows installer as a user would, in a Wine prefix of its own: an earlier version
-# first, then this one over it (an upgrade in place), silently. Checks the installed files, the
+# Tries the Windows installer as a user would, in a Wine prefix of its own: first on a Windows too
+# old for it, where it must install nothing, then an earlier version, then this one over it (an upgrade in place), silently. Checks the installed files, the
 # Start-menu shortcut and the entry in the list of installed programs, starts the installed
 # executable, then uninstalls silently and checks that what was installed is gone and a file the
 # user put in the folder stays.
@@ -23,6 +23,16 @@ makensis -V1 -NOCD -DVERSION=1.0.0 "-DOUTFILE=$work/earlier-setup.exe" "$build/i
 wineboot --init < /dev/null > /dev/null 2>&1
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Shatterwick'
 entry() { { "$wine64" reg query "$key" /v "$1" < /dev/null 2> /dev/null || true; } | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
+
+# On a Windows before 10, where Qt 6.8 does not run, it installs nothing.
+cp "$installer" "$work/on-windows-8.1-setup.exe"
+"$wine64" reg add 'HKCU\Software\Wine\AppDefaults\on-windows-8.1-setup.exe' /v Version /d win81 /f \
+    < /dev/null > /dev/null 2>&1
+if "$wine64" "$work/on-windows-8.1-setup.exe" /S < /dev/null > /dev/null 2>&1; then
+    fail "the installer ends as if it had installed on Windows 8.1"
+fi
+[ -z "$(entry DisplayName)" ] || fail "the installer installed on Windows 8.1"
+[ -z "$(find "$WINEPREFIX/drive_c/users" -name shatterwick.exe)" ] || fail "the installer put files on Windows 8.1"
 
 "$wine64" "$work/earlier-setup.exe" /S < /dev/null > /dev/null 2>&1
 [ "$(entry DisplayVersion)" = "1.0.0" ] || fail "the earlier version is not listed as installed"

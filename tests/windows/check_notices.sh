@@ -14,14 +14,17 @@ trap 'rm -rf "$work"' EXIT
 status=0
 fail() { echo "FAILED: $*"; status=1; }
 
-# What the executable links in statically, each with its licence.
-for name in "Qt 6.4.2" "LGPL-3.0-only" "FreeType" "HarfBuzz" "PCRE2" "libpng" "zlib" \
+# What the executable links in statically, each with its licence: Qt of the version of its source.
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+for name in "Qt ${qt_version%%+*}" "LGPL-3.0-only" "FreeType" "HarfBuzz" "PCRE2" "libpng" "zlib" \
     "mingw-w64-x86-64-dev" "winpthreads" "gcc-mingw-w64-x86-64-posix" "GCC RUNTIME LIBRARY EXCEPTION"; do
     grep -qF "$name" "$notices" || fail "the notices do not name $name"
 done
-# Qt's attributions for code this build of Qt leaves out, or that the executable does not link.
+# Qt's attributions for code this build of Qt leaves out, or that the executable does not link;
+# the list of Debian's patches applied to Qt may name such code (forkfd_grow_stack_upwards_on_hppa).
 for name in "forkfd" "xcb" "Cocoa" "libjpeg" "Vulkan" "Catch2" "Android"; do
-    ! grep -qiF "$name" "$notices" || fail "the notices name $name, which is not linked in"
+    ! sed '/with these of its patches/,/^Licence:/d' "$notices" | grep -qiF "$name" \
+        || fail "the notices name $name, which is not linked in"
 done
 
 # Written again from the same map, they are the same.

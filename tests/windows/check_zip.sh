@@ -36,8 +36,9 @@ cmp -s "$work/unpacked/$name/THIRD-PARTY-NOTICES.txt" "$build/THIRD-PARTY-NOTICE
 exe=$work/unpacked/$name/shatterwick.exe
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
 echo "DLLs the executable loads:" $dlls
-# The C++ runtime and Qt are linked in; only DLLs every Windows installation has may remain.
-if grep -viE '^(advapi32|comdlg32|d3d11|d3d9|dwmapi|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|wtsapi32|authz|mpr|shcore|crypt32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$' <<< "$dlls"; then
+# The C++ runtime and Qt are linked in; only DLLs every Windows installation that Qt 6.8 runs on
+# (Windows 10 and 11) has may remain.
+if grep -viE '^(advapi32|comdlg32|d3d11|d3d12|d3d9|dwmapi|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|wtsapi32|authz|mpr|shcore|crypt32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$' <<< "$dlls"; then
     echo "the executable needs DLLs that a Windows machine without Qt lacks (above)"
     status=1
 fi
