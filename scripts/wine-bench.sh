@@ -4,9 +4,17 @@
 # five times, each in a process of its own; the medians and their ratios are printed at the end.
 # Usage: scripts/wine-bench.sh [--folder DIR] [SIZE_MB...]   (default: 64 200)
 #   --folder DIR  where the files go (default: the build folder); a tmpfs such as /dev/shm gives the
-#                 figures without the disk
+#                 figures without the disk. It runs in the Debian 13 root, where the Windows side
+#                 is built (scripts/lib/debian13-root.sh): DIR is a folder there, inside the clone,
+#                 /tmp or /dev/shm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/debian13-root.sh
+if ! inside_debian13_root; then
+    ensure_debian13_root
+    in_debian13_root scripts/wine-bench.sh "$@"
+    exit
+fi
 folder=$PWD/build/windows-cross
 if [ "${1:-}" = --folder ]; then
     folder=$(cd "$2" && pwd)

@@ -13,7 +13,7 @@ if ! inside_debian13_root; then
     exit
 fi
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core nsis
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core nsis 7zip python3
 SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
 export SHATTERWICK_WINDOWS_QT
 

@@ -4,7 +4,7 @@ file it holds (the members of a zip, the files of a .deb's data and control part
 installer unpacks), as bytes and as UTF-16 (which Windows programs keep names in).
 
 Usage: check_build_paths.py FOLDER PATH...
-Checks every file of FOLDER, FOLDER/SHA256SUMS and the bill of materials included.
+Checks every file of FOLDER (not its subfolders), SHA256SUMS and the bill of materials included.
 """
 
 import io
@@ -64,6 +64,8 @@ def main():
     found = 0
     checked = 0
     for entry in sorted(os.listdir(folder)):
+        if not os.path.isfile(os.path.join(folder, entry)):
+            continue
         for name, data in held_files(os.path.join(folder, entry)):
             checked += 1
             for shown, needle in needles:

@@ -14,10 +14,13 @@ if ! (cd "$build" && cpack -G DEB -B "$work/out") > "$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
     exit 1
 fi
+status=0
 deb=$(ls "$work"/out/*.deb)
+# No path of this build goes into the package, nor into any file inside it.
+python3 -B "$(dirname "$0")/../../scripts/lib/check_build_paths.py" "$work/out" "$build" \
+    "$(cd "$(dirname "$0")/../.." && pwd)" || status=1
 dpkg-deb -x "$deb" "$work/root"
 
-status=0
 for file in \
     usr/bin/shatterwick \
     usr/share/applications/org.shatterwick.Shatterwick.desktop \
