@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
 dist=$PWD/dist
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+# The root has no git: the machine's side hands the time on.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8
 
 if [ "${1:-}" = --windows ]; then
@@ -50,7 +51,7 @@ ensure_debian13_root
 in_debian13_root scripts/package.sh --windows
 
 echo "== the paths of this build, looked for in every download =="
-python3 -B scripts/lib/check_build_paths.py "$dist" "$PWD" "$(shatterwick_cache)" "$(debian13_root_dir)" \
+python3 -B scripts/lib/check_build_paths.py --source "$PWD" "$dist" "$PWD" "$(shatterwick_cache)" "$(debian13_root_dir)" \
     "$root_mount_point" /opt/shatterwick/work
 
 echo "== dist/ =="

@@ -3,9 +3,14 @@
 file it holds (the members of a zip, the files of a .deb's data and control parts, the files an
 installer unpacks), as bytes and as UTF-16 (which Windows programs keep names in).
 
-Usage: check_build_paths.py FOLDER PATH...
+Usage: check_build_paths.py [--source CLONE] FOLDER PATH...
 Checks every file of FOLDER (not its subfolders), SHA256SUMS and the bill of materials included.
+With --source, a file that is a byte-for-byte copy of one of the clone's own files (the README, the
+licence) is the commit's text, not the build's, and is not read: the README names folders such as
+the cache on purpose.
 """
+
+import hashlib
 
 import io
 import os
@@ -56,8 +61,25 @@ def installer_files(name, path):
                     yield f"{name}!{os.path.relpath(full, folder)}", unpacked.read()
 
 
+def source_hashes(clone):
+    """The SHA-256 of every file of the clone but its build output and history."""
+    hashes = set()
+    for top, folders, files in os.walk(clone):
+        if top == clone:
+            folders[:] = [name for name in folders if name not in ("build", "dist", ".git")]
+        for file in files:
+            with open(os.path.join(top, file), "rb") as source:
+                hashes.add(hashlib.sha256(source.read()).digest())
+    return hashes
+
+
 def main():
-    folder, paths = sys.argv[1], [path.rstrip("/") for path in sys.argv[2:] if path.strip("/")]
+    arguments = sys.argv[1:]
+    copied = set()
+    if arguments[:1] == ["--source"]:
+        copied = source_hashes(os.path.realpath(arguments[1]))
+        arguments = arguments[2:]
+    folder, paths = arguments[0], [path.rstrip("/") for path in arguments[1:] if path.strip("/")]
     needles = []
     for path in paths:
         needles += [(path, path.encode()), (path + " (UTF-16)", path.encode("utf-16-le"))]
@@ -67,6 +89,8 @@ def main():
         if not os.path.isfile(os.path.join(folder, entry)):
             continue
         for name, data in held_files(os.path.join(folder, entry)):
+            if hashlib.sha256(data).digest() in copied:
+                continue
             checked += 1
             for shown, needle in needles:
                 if needle in data:

@@ -17,8 +17,8 @@ fi
 status=0
 deb=$(ls "$work"/out/*.deb)
 # No path of this build goes into the package, nor into any file inside it.
-python3 -B "$(dirname "$0")/../../scripts/lib/check_build_paths.py" "$work/out" "$build" \
-    "$(cd "$(dirname "$0")/../.." && pwd)" || status=1
+clone=$(cd "$(dirname "$0")/../.." && pwd)
+python3 -B "$clone/scripts/lib/check_build_paths.py" --source "$clone" "$work/out" "$build" "$clone" || status=1
 dpkg-deb -x "$deb" "$work/root"
 
 for file in \

@@ -15,4 +15,4 @@ if ! (cd "$build" && cpack -G ZIP -B "$work/out") > "$work/cpack.log" 2>&1; then
 fi
 mkdir "$work/downloads"
 cp "$work/out/shatterwick-$version-windows-x64.zip" "$build/shatterwick-$version-windows-x64-setup.exe" "$work/downloads/"
-python3 -B "$here/../../scripts/lib/check_build_paths.py" "$work/downloads" "$build" "$@"
+python3 -B "$here/../../scripts/lib/check_build_paths.py" --source "$here/../.." "$work/downloads" "$build" "$@"
