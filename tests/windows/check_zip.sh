@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Windows download from a build folder and checks it: exactly the executable, the README,
 # the licence and the third-party notices in one folder; an executable that needs no DLL beyond
-# Windows' own; and that the unpacked copy, far from any Qt, starts and closes under Wine.
-# Usage: check_zip.sh BUILD_FOLDER VERSION
+# Windows' own; that the unpacked copy, far from any Qt, starts and closes under Wine; and that
+# neither the zip nor the installer, nor any file inside them, holds one of the build's paths.
+# Usage: check_zip.sh BUILD_FOLDER VERSION [BUILD_PATH...]
 set -euo pipefail
 build=$1
 version=$2
+shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -44,4 +46,9 @@ if grep -viE '^(advapi32|comdlg32|d3d11|d3d12|d3d9|dwmapi|dxgi|gdi32|imm32|kerne
 fi
 
 "$here/check_executable.sh" "$exe" || status=1
+
+mkdir "$work/downloads"
+cp "$zip" "$build/$name-setup.exe" "$work/downloads/"
+python3 -B "$here/../../scripts/lib/check_build_paths.py" --source "$here/../.." "$work/downloads" "$build" "$@" \
+    || status=1
 exit $status
