@@ -25,10 +25,11 @@ if [ "${1:-}" = --windows ]; then
     cmake --preset windows-cross
     cmake --build --preset windows-cross -j2 --target shatterwick shatterwick_third_party_notices windows_installer
     (cd build/windows-cross && cpack -G ZIP -B "$work/zip")
-    cp "$work"/zip/*.zip build/windows-cross/shatterwick-*-windows-x64-setup.exe "$dist/"
+    # The installer of this version only: the build folder may hold an earlier version's.
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows-cross/CMakeCache.txt)
+    cp "$work"/zip/*.zip "build/windows-cross/shatterwick-$version-windows-x64-setup.exe" "$dist/"
 
     echo "== the bill of materials =="
-    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows-cross/CMakeCache.txt)
     python3 -B scripts/lib/bill_of_materials.py "$dist" "$SHATTERWICK_WINDOWS_QT" "$version" \
         build/windows-cross/third-party-components.json
     (cd "$dist" && sha256sum -- * > SHA256SUMS)
