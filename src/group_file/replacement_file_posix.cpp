@@ -42,13 +42,29 @@ QByteArray temporary_name(QByteArray const& target, bool short_form)
     return name;
 }
 
+// The rename is on the disk only once the folder is: without this, a power cut soon after the
+// box said the file was made could bring the earlier output back. The file is in place whatever
+// this answers, so a folder that cannot be synced does not fail the save.
+void sync_folder_of(QByteArray const& path)
+{
+    qsizetype const slash = path.lastIndexOf('/');
+    QByteArray const folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    int const descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
 } // namespace
 
 ReplacementFile::ReplacementFile(QString const& path)
     : native(std::make_unique<Native>())
 {
     native->target = QFile::encodeName(replaced_name(path));
-    // An earlier file's permissions go on to the new one; a new name gets what the umask leaves.
+    // An earlier file's permission bits go on to the new one, but never its setuid, setgid or
+    // sticky bit: a program the user once marked so is not what this writes. A new name gets what
+    // the umask leaves.
     struct stat earlier {};
     bool const replaces = ::stat(native->target.constData(), &earlier) == 0;
     bool short_form = false;
@@ -60,7 +76,7 @@ ReplacementFile::ReplacementFile(QString const& path)
         else if (native->descriptor < 0 && errno != EEXIST)
             break;
     }
-    if (native->descriptor >= 0 && replaces && ::fchmod(native->descriptor, earlier.st_mode & 07777) != 0) {
+    if (native->descriptor >= 0 && replaces && ::fchmod(native->descriptor, earlier.st_mode & 0777) != 0) {
         ::close(native->descriptor);
         ::unlink(native->temporary.constData());
         native->descriptor = -1;
@@ -112,9 +128,13 @@ bool ReplacementFile::commit(RetryPause const&)
     // A file system that cannot sync (EINVAL) has nothing more to write; any other error may
     // have lost bytes.
     bool const written = ::fsync(descriptor) == 0 || errno == EINVAL;
-    bool const closed = ::close(descriptor) == 0;
-    if (written && closed && ::rename(native->temporary.constData(), native->target.constData()) == 0)
+    // A close interrupted by a signal has still closed the file, and the sync above already told
+    // whether its bytes are on the disk.
+    bool const closed = ::close(descriptor) == 0 || errno == EINTR;
+    if (written && closed && ::rename(native->temporary.constData(), native->target.constData()) == 0) {
+        sync_folder_of(native->target);
         return true;
+    }
     ::unlink(native->temporary.constData());
     return false;
 }

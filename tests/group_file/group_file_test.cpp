@@ -15,6 +15,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include <clocale>
@@ -115,6 +117,36 @@ TEST_F(GroupFile, WriteCreatesOrReplacesTheWholeFile)
     EXPECT_EQ(read_bytes(output), as_saved("second\n"));
     EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
 }
+
+#if !defined(_WIN32)
+// The output replaced keeps the earlier one's permission bits, and only those; a new one gets what
+// the umask leaves of 0666. Modes are set and read with the system's own calls.
+TEST_F(GroupFile, WriteKeepsThePermissionBitsOfTheEarlierOutputOnly)
+{
+    struct Case {
+        mode_t earlier; // 0: no earlier output
+        mode_t umask;
+        mode_t expected;
+    };
+    for (Case const c : { Case { 0640, 022, 0640 }, Case { 04755, 022, 0755 }, Case { 02750, 022, 0750 },
+             Case { 01777, 022, 0777 }, Case { 0, 022, 0644 }, Case { 0, 027, 0640 } }) {
+        SCOPED_TRACE(testing::Message() << std::oct << "earlier " << c.earlier << ", umask " << c.umask);
+        QString const output = path("modes_destroyed.Group");
+        QFile::remove(output);
+        if (c.earlier != 0) {
+            write_bytes(output, "earlier\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(output).constData(), c.earlier), 0);
+        }
+        mode_t const before = ::umask(c.umask);
+        bool const written = write_group_file(output, "Block\n");
+        ::umask(before);
+        ASSERT_TRUE(written);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(output).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.expected);
+    }
+}
+#endif
 
 TEST_F(GroupFile, WriteFailsWhereNoFileCanBeCreated)
 {
