@@ -152,7 +152,9 @@ bool ReplacementFile::commit(RetryPause const& pause)
         discard(handle);
         return false;
     }
-    return CloseHandle(handle);
+    // The flushed file is under its name already: a handle that fails to close does not unsave it.
+    CloseHandle(handle);
+    return true;
 }
 
 } // namespace shatterwick
