@@ -23,7 +23,7 @@ if [ "${1:-}" = --windows ]; then
     trap 'rm -rf "$work"' EXIT
     echo "== the Windows downloads =="
     cmake --preset windows-cross
-    cmake --build --preset windows-cross -j2 --target shatterwick shatterwick_third_party_notices windows_installer
+    cmake --build --preset windows-cross -j"$(nproc)" --target shatterwick shatterwick_third_party_notices windows_installer
     (cd build/windows-cross && cpack -G ZIP -B "$work/zip")
     # The installer of this version only: the build folder may hold an earlier version's.
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows-cross/CMakeCache.txt)
@@ -44,7 +44,7 @@ trap 'rm -rf "$work"' EXIT
 
 echo "== the Debian package =="
 cmake --preset default
-cmake --build --preset default -j2 --target shatterwick
+cmake --build --preset default -j"$(nproc)" --target shatterwick
 (cd build/default && cpack -G DEB -B "$work/deb")
 cp "$work"/deb/*.deb "$dist/"
 
