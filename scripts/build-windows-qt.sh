@@ -37,6 +37,11 @@ configure_options=(
     -qt-zlib -qt-pcre -qt-libpng -qt-freetype -qt-harfbuzz -no-libjpeg
 )
 
+# Qt compresses its MIME database with CMake's own gzip by default, which writes the time of the
+# build into the gzip header and so into QtCore; the gzip program, which Qt takes instead here, is
+# run with -n and writes none.
+cmake_options=(-DQT_AVOID_CMAKE_ARCHIVING_API=ON)
+
 # Debian's patches are applied in the order of their series, but for these. Security fixes are
 # never on this list: the build stops if one does not apply.
 #   cross.patch: Debian's own cross-building set-up; it keeps the build machine's pkg-config in
@@ -63,7 +68,7 @@ own_patches=("$root"/scripts/qt-patches/*.patch)
 toolchain_settings=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$toolchain")
 compiler=$(grep -oE 'CMAKE_CXX_COMPILER[[:space:]]+[^ )]+' <<< "$toolchain_settings" | awk '{print $2}')
 compiler_version=$("$compiler" --version | head -n 1)
-key=$( (printf '%s\n' "$package_version" "${skipped_patches[@]}" "${configure_options[@]}" \
+key=$( (printf '%s\n' "$package_version" "${skipped_patches[@]}" "${configure_options[@]}" "${cmake_options[@]}" \
     "$hardening_flags" "$prefix_map" "$toolchain_settings" "$compiler_version"; cat "${own_patches[@]}" "$keeper") |
     sha256sum | cut -c1-12)
 
@@ -111,7 +116,7 @@ done
 echo "Qt for Windows: configuring" >&2
 mkdir -p "$work/build"
 (cd "$work/build" && "$work/src/configure" -prefix "$prefix" "${configure_options[@]}" \
-    -qt-host-path /usr -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
+    -qt-host-path /usr -- "${cmake_options[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
     -DCMAKE_C_FLAGS="$hardening_flags $prefix_map" -DCMAKE_CXX_FLAGS="$hardening_flags $prefix_map" \
     -DCMAKE_EXE_LINKER_FLAGS="-static -fstack-protector-strong" >&2)
 

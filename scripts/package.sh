@@ -24,7 +24,9 @@ if [ "${1:-}" = --windows ]; then
     echo "== the Windows downloads =="
     cmake --preset windows-cross
     cmake --build --preset windows-cross -j"$(nproc)" --target shatterwick shatterwick_third_party_notices windows_installer
-    (cd build/windows-cross && cpack -G ZIP -B "$work/zip")
+    # A zip keeps its files' times as local time, so it is made in UTC whatever the builder's zone;
+    # CPack stages the files in folders made under the umask, so it runs under the usual one.
+    (cd build/windows-cross && umask 022 && TZ=UTC cpack -G ZIP -B "$work/zip")
     # The installer of this version only: the build folder may hold an earlier version's.
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows-cross/CMakeCache.txt)
     cp "$work"/zip/*.zip "build/windows-cross/shatterwick-$version-windows-x64-setup.exe" "$dist/"
@@ -45,7 +47,8 @@ trap 'rm -rf "$work"' EXIT
 echo "== the Debian package =="
 cmake --preset default
 cmake --build --preset default -j"$(nproc)" --target shatterwick
-(cd build/default && cpack -G DEB -B "$work/deb")
+# CPack makes the package's folders under the builder's umask: the usual one gives them 0755.
+(cd build/default && umask 022 && cpack -G DEB -B "$work/deb")
 cp "$work"/deb/*.deb "$dist/"
 
 ensure_debian13_root
