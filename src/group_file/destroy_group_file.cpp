@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -57,6 +59,21 @@ private:
     std::size_t next_report { megabyte };
 };
 
+// Called in a handler of every exception: out of memory and a system that fails (a random source,
+// a file) are a step's own failures. Anything else is a fault in the program, which a debug build
+// lets through, to be seen where it happens; a release build ends the step as a failure.
+void let_faults_through_in_debug_builds()
+{
+#if !defined(NDEBUG)
+    try {
+        throw;
+    } catch (std::bad_alloc const&) {
+    } catch (std::length_error const&) { // A size past what the library can allocate.
+    } catch (std::runtime_error const&) { // std::system_error among them.
+    }
+#endif
+}
+
 } // namespace
 
 DestroyOutcome destroy_group_file(QString const& chosen, int level, PatternDraw const& draw, DestroyProgress* progress)
@@ -71,6 +88,7 @@ DestroyOutcome destroy_group_file(QString const& chosen, int level, PatternDraw 
             return !stopped;
         });
     } catch (...) {
+        let_faults_through_in_debug_builds();
         return DestroyOutcome::read_failed;
     }
     if (stopped)
@@ -114,6 +132,7 @@ DestroyOutcome destroy_group_file(QString const& chosen, int level, PatternDraw 
         if (rewrite_blocks(*group_text, pattern.damaged, reporting) && save.commit(pause))
             return DestroyOutcome::created;
     } catch (...) {
+        let_faults_through_in_debug_builds();
     }
     return stopped ? DestroyOutcome::cancelled : DestroyOutcome::save_failed;
 }

@@ -35,9 +35,10 @@ protected:
     ~DestroyProgress() = default;
 };
 
-// Writes the "_destroyed.Group" copy of `chosen` at `level`. The chosen file is only read. An
-// exception in a step (running out of memory, a random source that fails, anything else) ends
-// the run with that step's outcome, as any other failure of the step does.
+// Writes the "_destroyed.Group" copy of `chosen` at `level`. The chosen file is only read. Running
+// out of memory or a system that fails (a random source, a file) in a step ends the run with that
+// step's outcome, as any other failure of the step does. So does any other exception in a release
+// build; a debug build lets it through, since it is a fault in the program.
 [[nodiscard]] DestroyOutcome destroy_group_file(
     QString const& chosen, int level, PatternDraw const& draw = {}, DestroyProgress* progress = nullptr);
 

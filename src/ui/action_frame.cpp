@@ -192,6 +192,43 @@ void ActionFrame::set_file_name()
     shatterwick::print_line(file_name);
 }
 
+namespace {
+
+// Marks a run as under way for as long as it lasts, however it ends, an exception included: a
+// panel left marked would ignore every later press.
+class RunUnderWay {
+public:
+    RunUnderWay(bool& destroying, DestroyProgressWindow*& running, DestroyProgressWindow& progress)
+        : flag(destroying)
+        , slot(running)
+    {
+        flag = true;
+        slot = &progress;
+    }
+    ~RunUnderWay()
+    {
+        flag = false;
+        slot = nullptr;
+    }
+    RunUnderWay(RunUnderWay const&) = delete;
+    RunUnderWay& operator=(RunUnderWay const&) = delete;
+
+private:
+    bool& flag;
+    DestroyProgressWindow*& slot;
+};
+
+} // namespace
+
+bool ActionFrame::stop_run_for_close()
+{
+    if (!destroying)
+        return false;
+    close_asked = true;
+    running_progress->stop();
+    return true;
+}
+
 void ActionFrame::destruct_group()
 {
     using shatterwick::DestroyOutcome;
@@ -200,9 +237,14 @@ void ActionFrame::destruct_group()
     auto outcome = DestroyOutcome::read_failed; // The placeholder names no file to read.
     if (file_name != placeholder_file_name) {
         DestroyProgressWindow progress(window());
-        destroying = true;
-        outcome = destroy_run(file_name, destruction_percentage.value(), progress); // Throws nothing.
-        destroying = false;
+        RunUnderWay const under_way(destroying, running_progress, progress);
+        outcome = destroy_run(file_name, destruction_percentage.value(), progress);
+    }
+    if (close_asked) {
+        // The user closed the window during the run: it ended as Cancel ends it, and nothing is said.
+        close_asked = false;
+        window()->close();
+        return;
     }
     switch (outcome) {
     case DestroyOutcome::cancelled:

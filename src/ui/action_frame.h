@@ -14,6 +14,7 @@
 #include <functional>
 #include <utility>
 
+class DestroyProgressWindow;
 class MainApplication;
 class QComboBox;
 class QLabel;
@@ -33,6 +34,10 @@ public:
     void set_file_name();
     // The command of the Destroy! button: writes the "_destroyed.Group" copy of the chosen file.
     void destruct_group();
+
+    // A close of the window while a run is under way: the run ends as Cancel ends it, and the
+    // window closes once it has. False if no run is under way, and the window may close at once.
+    bool stop_run_for_close();
 
     // Lets tests answer the dialogs; the window uses the toolkit's own.
     void use_dialogs(shatterwick::PlatformDialogs& replacement) { dialogs = &replacement; }
@@ -70,6 +75,8 @@ private:
     // A run is under way: the modal progress window keeps the user's presses off the panel, but
     // assistive technology can still press a button directly, and the panel starts nothing then.
     bool destroying { false };
+    DestroyProgressWindow* running_progress { nullptr }; // The run's, while it goes on; not owned.
+    bool close_asked { false };
     DestroyRun destroy_run { [](QString const& chosen, int level, shatterwick::DestroyProgress& progress) {
         return shatterwick::destroy_group_file(chosen, level, {}, &progress);
     } };

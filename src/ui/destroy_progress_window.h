@@ -24,6 +24,8 @@ public:
 
     // Answers the system at most every 50 ms of work; false once the user has pressed Cancel.
     bool go_on(std::uint64_t done, std::uint64_t total) override;
+    // Ends the run at its next report, as Cancel does.
+    void stop() { cancelled = true; }
 
 private:
     void show_progress_window();

@@ -2,6 +2,7 @@
 
 #include "ui/action_frame.h"
 
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 MainApplication::MainApplication()
@@ -25,4 +26,13 @@ MainApplication::MainApplication()
     panel_place->setContentsMargins(5, 5, 5, 5);
     panel_place->addWidget(action_frame, 0, Qt::AlignHCenter);
     layout->addLayout(panel_place);
+}
+
+void MainApplication::closeEvent(QCloseEvent* event)
+{
+    if (action_frame->stop_run_for_close()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }

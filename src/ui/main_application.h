@@ -13,4 +13,8 @@ public:
     MainApplication();
 
     ActionFrame* action_frame { nullptr };
+
+protected:
+    // A close during a run waits for the run to end as Cancel ends it, then closes the window.
+    void closeEvent(QCloseEvent* event) override;
 };

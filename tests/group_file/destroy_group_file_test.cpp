@@ -147,29 +147,43 @@ TEST_F(DestroyGroupFile, ReadFailuresDrawNothingAndCreateNothing)
     }
 }
 
-// What std::random_device or an allocation may throw, and what anything else might: each ends the
-// run without an output, and the earlier output stays.
+// What std::random_device or an allocation may throw ends the run without an output, and the
+// earlier output stays. Any other exception is a fault in the program: a debug build lets it
+// through, and a release build ends the run as the others do.
 TEST_F(DestroyGroupFile, AnExceptionInTheDrawEndsTheRunWithoutAnOutput)
 {
+#if defined(NDEBUG)
+    bool const faults_go_through = false;
+#else
+    bool const faults_go_through = true;
+#endif
     struct Case {
         char const* name;
         std::function<void()> raise;
+        bool fault;
     };
     Case const cases[] = {
-        { "random source fails", [] { throw std::system_error(std::make_error_code(std::errc::io_error)); } },
-        { "out of memory", [] { throw std::bad_alloc(); } },
-        { "a standard library error", [] { throw std::length_error("too long"); } },
-        { "not a standard exception", [] { throw 42; } },
+        { "random source fails", [] { throw std::system_error(std::make_error_code(std::errc::io_error)); }, false },
+        { "out of memory", [] { throw std::bad_alloc(); }, false },
+        { "a size past what can be allocated", [] { throw std::length_error("too long"); }, false },
+        { "a programming error", [] { throw std::out_of_range("index"); }, true },
+        { "not a standard exception", [] { throw 42; }, true },
     };
     write_bytes(path("bridge.group"), marked_block);
     write_bytes(path("bridge_destroyed.Group"), "earlier output\n");
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const outcome = destroy_group_file(path("bridge.group"), 100, [&](int level) {
-            c.raise();
-            return ids_5_and_17(level);
-        });
-        EXPECT_EQ(outcome, DestroyOutcome::save_failed);
+        auto const run = [&] {
+            return destroy_group_file(path("bridge.group"), 100, [&](int level) {
+                c.raise();
+                return ids_5_and_17(level);
+            });
+        };
+        if (c.fault && faults_go_through) {
+            EXPECT_ANY_THROW(static_cast<void>(run()));
+        } else {
+            EXPECT_EQ(run(), DestroyOutcome::save_failed);
+        }
         EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), "earlier output\n");
         EXPECT_EQ(entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
     }

@@ -11,6 +11,8 @@
 #include "support/test_files.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 using namespace shatterwick::testing_support;
@@ -349,34 +352,112 @@ TEST_F(Panel, ALongDestroyShowsItsProgressAndTheWindowKeepsAnswering)
     EXPECT_NE(read_bytes(path("bridge_destroyed.Group")).find(as_saved("  Damaged\n  {\n  }\n")), std::string::npos);
 }
 
-// Cancel ends the run as if it had never started: the earlier output as it was, no temporary file
-// and no box.
-TEST_F(Panel, CancelLeavesTheFolderAsItWasAndShowsNoBox)
+// Every way the user stops a run ends it as if it had never started: the earlier output as it
+// was, no temporary file, no box, and the wait cursor gone. A close of the window stops it too, at
+// any moment, even before the progress window stands, and the window then closes, which ends the
+// program. The close comes as the window system's would, which nothing keeps out of the events
+// processed before the progress window stands.
+TEST_F(Panel, EveryWayOfStoppingLeavesTheFolderAsItWasAndShowsNoBox)
 {
+    enum class When { progress_window_stands, at_a_tenth_of_a_second };
+    struct Case {
+        char const* name;
+        When when;
+        std::function<void(QProgressDialog*)> stop;
+        bool window_closes;
+    };
+    auto const close_window
+        = [this](QProgressDialog*) { QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent); };
+    Case const cases[] = {
+        { "Cancel", When::progress_window_stands,
+            [](QProgressDialog* progress_window) {
+                auto* cancel = progress_window->findChild<QPushButton*>();
+                ASSERT_NE(cancel, nullptr);
+                EXPECT_EQ(cancel->text(), "Cancel");
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            },
+            false },
+        { "Escape in the progress window", When::progress_window_stands,
+            [](QProgressDialog* progress_window) { QTest::keyClick(progress_window, Qt::Key_Escape); }, false },
+        { "the progress window closed", When::progress_window_stands,
+            [](QProgressDialog* progress_window) { progress_window->close(); }, false },
+        { "the window closed while the progress window stands", When::progress_window_stands, close_window, true },
+        { "the window closed at 0.1 s", When::at_a_tenth_of_a_second, close_window, true },
+    };
     write_bytes(path("bridge.group"), marked_blocks(4));
-    write_bytes(path("bridge_destroyed.Group"), "earlier output\n");
     choose(path("bridge.group"));
-    bool pressed = false;
-    frame->use_destroy_run([&](QString const& chosen, int level, shatterwick::DestroyProgress& progress) {
-        SlowProgress slow(progress, 80, [&] {
-            auto* progress_window = window->findChild<QProgressDialog*>();
-            if (pressed || !progress_window || !progress_window->isVisible())
-                return;
-            auto* cancel = progress_window->findChild<QPushButton*>();
-            ASSERT_NE(cancel, nullptr);
-            EXPECT_EQ(cancel->text(), "Cancel");
-            QTest::mouseClick(cancel, Qt::LeftButton);
-            pressed = true;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(path("bridge_destroyed.Group"), "earlier output\n");
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        bool stopped = false;
+        QTimer early;
+        early.setSingleShot(true);
+        QObject::connect(&early, &QTimer::timeout, [&] {
+            c.stop(nullptr);
+            stopped = true;
         });
-        return shatterwick::destroy_group_file(chosen, level, {}, &slow);
+        if (c.when == When::at_a_tenth_of_a_second)
+            early.start(100);
+        frame->use_destroy_run([&](QString const& chosen, int level, shatterwick::DestroyProgress& progress) {
+            SlowProgress slow(progress, 80, [&] {
+                auto* progress_window = window->findChild<QProgressDialog*>();
+                if (c.when == When::at_a_tenth_of_a_second) {
+                    EXPECT_TRUE(stopped || progress_window == nullptr) << "the progress window came first";
+                    return;
+                }
+                if (stopped || !progress_window || !progress_window->isVisible())
+                    return;
+                c.stop(progress_window);
+                stopped = true;
+            });
+            return shatterwick::destroy_group_file(chosen, level, {}, &slow);
+        });
+        if (c.window_closes) {
+            // As in the program: the press comes from the event loop, which ends once the last
+            // window has closed. A loop still running after 20 s ends with 1.
+            QTimer::singleShot(0, [this] { destroy(); });
+            QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+            EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
+        } else {
+            destroy();
+        }
+
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(dialogs.boxes.empty()) << last_box();
+        EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), "earlier output\n");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList { "bridge.group", "bridge_destroyed.Group" }));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(window->isVisible(), !c.window_closes);
+    }
+}
+
+// However a run ends, short, failed or thrown out of, the wait cursor goes and the panel takes the
+// next press: a run that ended by an exception does not leave it ignoring every press.
+TEST_F(Panel, TheNextPressWorksHoweverTheRunEnded)
+{
+    write_bytes(path("bridge.group"), worked_example);
+    choose(path("bridge.group"));
+    QDir(folder.path()).mkdir("bridge_destroyed.Group");
+    destroy();
+    EXPECT_EQ(last_box(), "Error: Could not save file!");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QDir(folder.path()).rmdir("bridge_destroyed.Group");
+
+    frame->use_destroy_run([](QString const&, int, shatterwick::DestroyProgress&) -> shatterwick::DestroyOutcome {
+        throw std::runtime_error("a fault in the run");
+    });
+    EXPECT_THROW(frame->destruct_group(), std::runtime_error);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    frame->use_destroy_run([](QString const& chosen, int level, shatterwick::DestroyProgress& progress) {
+        return shatterwick::destroy_group_file(chosen, level, {}, &progress);
     });
     destroy();
-
-    EXPECT_TRUE(pressed);
-    EXPECT_TRUE(dialogs.boxes.empty()) << last_box();
-    EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), "earlier output\n");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-        (QStringList { "bridge.group", "bridge_destroyed.Group" }));
+    EXPECT_EQ(last_box(), "Info: New file has been created!");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // A run that ends within half a second shows no progress window.
@@ -394,6 +475,7 @@ TEST_F(Panel, AShortDestroyShowsNoProgressWindow)
 
     EXPECT_FALSE(progress_window);
     EXPECT_EQ(last_box(), "Info: New file has been created!");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 #if defined(_WIN32)
