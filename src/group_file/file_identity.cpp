@@ -4,19 +4,6 @@
 
 namespace shatterwick {
 
-namespace {
-
-bool same_name(QString const& first, QString const& second)
-{
-#if defined(_WIN32)
-    return first.compare(second, Qt::CaseInsensitive) == 0;
-#else
-    return first == second;
-#endif
-}
-
-} // namespace
-
 QString replaced_name(QString const& path)
 {
     QFileInfo info(path);
@@ -31,20 +18,10 @@ bool save_would_replace(QString const& output, QString const& kept, IdentityLook
     // A name where nothing stands yet is a new file: the rename replaces nothing.
     if (!output_name.exists() && !output_name.isSymLink())
         return false;
-    QFileInfo const kept_name(replaced_name(kept));
-    // One name in one folder, however the folders were reached.
-    if (same_name(output_name.fileName(), kept_name.fileName())) {
-        auto const output_folder = identity_of(output_name.absolutePath());
-        auto const kept_folder = identity_of(kept_name.absolutePath());
-        if (!output_folder || !kept_folder || output_folder->same_file(*kept_folder))
-            return true;
-    }
-    // One file with a single name: whatever way the paths took there, it is the same name.
+    // Names are not compared: one file has many names and spellings, but one identity.
     auto const output_file = identity_of(output);
     auto const kept_file = identity_of(kept);
-    if (!output_file || !kept_file)
-        return true;
-    return output_file->same_file(*kept_file) && kept_file->links < 2;
+    return !output_file || !kept_file || output_file->same_file(*kept_file);
 }
 
 } // namespace shatterwick

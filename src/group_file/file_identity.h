@@ -5,14 +5,16 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace shatterwick {
 
 struct FileIdentity {
     unsigned long long device; // The device on POSIX, the volume serial number on Windows.
-    unsigned long long index; // The inode on POSIX, the file index on Windows.
-    unsigned long long links; // How many names (hard links) the file has.
+    // The inode on POSIX; on Windows the file's 128-bit id, since ReFS (Dev Drives among its
+    // volumes) gives ids that 64 bits do not keep apart.
+    std::array<unsigned long long, 2> index;
 
     [[nodiscard]] bool same_file(FileIdentity const& other) const
     {
@@ -31,11 +33,10 @@ struct FileIdentity {
 // How save_would_replace reads identities: file_identity, unless a test gives another.
 using IdentityLookup = std::optional<FileIdentity> (*)(QString const& path);
 
-// True if replacing `output` the way a save does (renaming a new file onto the name its chain of
-// symbolic links ends in) would replace what `kept` reads: both chains end in one name in one
-// folder, or in one file that has no second name. A hard link at `output` is its own name: the
-// rename gives it a file of its own and `kept` keeps its bytes. It fails closed: where `output`
-// exists and an identity needed to rule that out cannot be read, the answer is yes.
+// True if a save through `output` would land on the file that `kept` reads: the file at the end of
+// `output`'s links is that file, whatever names or spellings lead to either (another case on a
+// case-insensitive volume, a short name on Windows, a second hard link). It fails closed: where
+// `output` exists and an identity needed to rule that out cannot be read, the answer is yes.
 [[nodiscard]] bool save_would_replace(
     QString const& output, QString const& kept, IdentityLookup identity_of = file_identity);
 

@@ -12,7 +12,7 @@ std::optional<FileIdentity> file_identity(QString const& path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
     return FileIdentity { static_cast<unsigned long long>(status.st_dev),
-        static_cast<unsigned long long>(status.st_ino), static_cast<unsigned long long>(status.st_nlink) };
+        { static_cast<unsigned long long>(status.st_ino), 0 } };
 }
 
 } // namespace shatterwick

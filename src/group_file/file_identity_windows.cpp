@@ -5,6 +5,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 namespace shatterwick {
@@ -19,13 +20,24 @@ std::optional<FileIdentity> file_identity(QString const& path)
             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info {};
-    bool const known = GetFileInformationByHandle(handle, &info);
+    FileIdentity identity {};
+    // The 128-bit id with the volume's 64-bit serial number; a file system that has no such id
+    // gives its 64-bit index, as NTFS's own 128-bit ids hold it.
+    FILE_ID_INFO id {};
+    bool known = GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id);
+    if (known) {
+        identity.device = id.VolumeSerialNumber;
+        std::memcpy(identity.index.data(), id.FileId.Identifier, sizeof id.FileId.Identifier);
+    } else {
+        BY_HANDLE_FILE_INFORMATION info {};
+        known = GetFileInformationByHandle(handle, &info);
+        identity.device = info.dwVolumeSerialNumber;
+        identity.index = { (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, 0 };
+    }
     CloseHandle(handle);
     if (!known)
         return std::nullopt;
-    return FileIdentity { info.dwVolumeSerialNumber,
-        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, info.nNumberOfLinks };
+    return identity;
 }
 
 } // namespace shatterwick

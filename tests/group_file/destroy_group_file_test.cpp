@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -401,6 +405,31 @@ TEST_F(DestroyGroupFile, AnEarlierOutputHeldForAMomentIsReplacedAfterAll)
 }
 #endif
 
+#if !defined(_WIN32)
+// On a volume that ignores case, a link at the output name to another spelling of the chosen
+// file's name, which has a second hard link besides: the save would land on the chosen file.
+TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughAnotherSpellingOfItsName)
+{
+    QDir().mkdir(path("ignoring-case"));
+    ScratchMount const mount(path("ignoring-case"), 1 << 20, ScratchMount::Names::ignore_case);
+    if (!mount.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs that ignores case here (needs root and a kernel with CONFIG_UNICODE)";
+    QString const chosen = path("ignoring-case/bridge.group");
+    write_bytes(chosen, marked_block);
+    ASSERT_TRUE(QFileInfo::exists(path("ignoring-case/BRIDGE.GROUP")));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(chosen).constData(), QFile::encodeName(path("ignoring-case/spare.group")).constData()),
+        0);
+    ASSERT_TRUE(QFile::link("BRIDGE.GROUP", path("ignoring-case/bridge_destroyed.Group")));
+    QStringList const before = entries(path("ignoring-case"));
+
+    EXPECT_EQ(destroy_group_file(chosen, 100, ids_5_and_17), DestroyOutcome::save_failed);
+    EXPECT_EQ(read_bytes(chosen), marked_block);
+    EXPECT_TRUE(QFileInfo(chosen).isFile() && !QFileInfo(chosen).isSymLink());
+    EXPECT_EQ(entries(path("ignoring-case")), before);
+}
+#endif
+
 // The scenes are made on the Unix side before the test starts (tests/support/make_link_scenes.sh),
 // so that the same links are tried on Linux and under Wine, which cannot make them itself.
 TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
@@ -422,7 +451,7 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
         { "chain", "bridge.group", DestroyOutcome::save_failed },
         { "folder-link-on-output", "maps/bridge.group", DestroyOutcome::save_failed },
         { "folder-link-on-chosen", "alias/bridge.group", DestroyOutcome::save_failed },
-        { "hard-link", "bridge.group", DestroyOutcome::created },
+        { "hard-link", "bridge.group", DestroyOutcome::save_failed },
         { "long-path", deep, DestroyOutcome::save_failed },
         { "long-path-new", deep, DestroyOutcome::created },
     };

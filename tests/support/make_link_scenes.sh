@@ -37,7 +37,8 @@ printf '%s' "$block" > folder-link-on-chosen/maps/bridge_destroyed.Group
 ln -s bridge_destroyed.Group folder-link-on-chosen/maps/bridge.group
 ln -s maps folder-link-on-chosen/alias
 
-# A hard link at the output name: a name of its own, which the save may replace.
+# A hard link at the output name: the rename would replace only that name, but the save lands on
+# the chosen file's identity all the same, which is refused.
 mkdir hard-link
 printf '%s' "$block" > hard-link/bridge.group
 ln hard-link/bridge.group hard-link/bridge_destroyed.Group

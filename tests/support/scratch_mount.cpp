@@ -11,10 +11,10 @@
 
 namespace shatterwick::testing_support {
 
-ScratchMount::ScratchMount(QString mount_folder, long size_bytes)
+ScratchMount::ScratchMount(QString mount_folder, long size_bytes, Names names)
     : folder(std::move(mount_folder))
 {
-    std::string const options = "size=" + std::to_string(size_bytes);
+    std::string const options = "size=" + std::to_string(size_bytes) + (names == Names::ignore_case ? ",casefold" : "");
     is_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.c_str()) == 0;
 }
 

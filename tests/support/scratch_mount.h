@@ -9,8 +9,10 @@ namespace shatterwick::testing_support {
 
 class ScratchMount {
 public:
-    // Mounts a tmpfs of `size_bytes` on `folder`; check mounted() before use.
-    ScratchMount(QString folder, long size_bytes);
+    enum class Names { exact, ignore_case };
+    // Mounts a tmpfs of `size_bytes` on `folder`, whose names are looked up without regard to case
+    // if asked (the kernel needs Unicode support built in); check mounted() before use.
+    ScratchMount(QString folder, long size_bytes, Names names = Names::exact);
     ~ScratchMount();
     ScratchMount(ScratchMount const&) = delete;
     ScratchMount& operator=(ScratchMount const&) = delete;

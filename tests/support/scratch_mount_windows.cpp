@@ -4,7 +4,7 @@
 
 namespace shatterwick::testing_support {
 
-ScratchMount::ScratchMount(QString mount_folder, long)
+ScratchMount::ScratchMount(QString mount_folder, long, Names)
     : folder(std::move(mount_folder))
 {
 }
