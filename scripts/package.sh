@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
+source scripts/lib/cyclonedx-schema.sh
 dist=$PWD/dist
 # The root has no git: the machine's side hands the time on.
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
@@ -16,7 +17,7 @@ export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8
 
 if [ "${1:-}" = --windows ]; then
     # In the root: the Windows downloads beside the .deb, then what describes them all.
-    scripts/install-deps.sh g++-mingw-w64-x86-64-posix nsis python3
+    scripts/install-deps.sh g++-mingw-w64-x86-64-posix nsis python3 python3-jsonschema
     SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
     export SHATTERWICK_WINDOWS_QT
     work=$(mktemp -d)
@@ -34,6 +35,8 @@ if [ "${1:-}" = --windows ]; then
     echo "== the bill of materials =="
     python3 -B scripts/lib/bill_of_materials.py "$dist" "$SHATTERWICK_WINDOWS_QT" "$version" \
         build/windows-cross/third-party-components.json
+    python3 -B scripts/lib/check_bill_of_materials.py "$dist/shatterwick-$version.cdx.json" "$dist" \
+        "$cyclonedx_schema_in_root"
     (cd "$dist" && sha256sum -- * > SHA256SUMS)
     exit 0
 fi
@@ -52,6 +55,7 @@ cmake --build --preset default -j"$(nproc)" --target shatterwick
 cp "$work"/deb/*.deb "$dist/"
 
 ensure_debian13_root
+ensure_cyclonedx_schema
 in_debian13_root scripts/package.sh --windows
 
 echo "== the paths of this build, looked for in every download =="

@@ -7,15 +7,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
+source scripts/lib/cyclonedx-schema.sh
 if ! inside_debian13_root; then
     ensure_debian13_root
+    ensure_cyclonedx_schema
     in_debian13_root scripts/wine-tests.sh "$@"
     exit
 fi
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core nsis 7zip python3
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core nsis 7zip python3 \
+    python3-jsonschema
 SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
-export SHATTERWICK_WINDOWS_QT
+SHATTERWICK_CYCLONEDX_SCHEMA=$cyclonedx_schema_in_root
+export SHATTERWICK_WINDOWS_QT SHATTERWICK_CYCLONEDX_SCHEMA
 
 cmake --preset windows-cross
 cmake --build --preset windows-cross -j2

@@ -4,6 +4,9 @@
 // that path under a temporary name and renamed onto it by commit(). Until then, and after any
 // failure, a file at the path is as it was, and a file that is never committed leaves nothing
 // behind. One back-end per platform.
+// Where the folder takes no new file from this user but the earlier file there may be written, the
+// earlier file itself is written over instead: it keeps its bytes until the first new ones come,
+// and is left empty if the save then fails or is never committed.
 
 #include <QString>
 

@@ -21,6 +21,9 @@ struct ReplacementFile::Native {
     int descriptor { -1 };
     off_t written { 0 };
     off_t synced { 0 }; // The bytes before this place are on the disk.
+    // Writing the earlier file itself, where its folder takes no new file from this user.
+    bool in_place { false };
+    bool emptied { false }; // In place: the earlier bytes are gone, and the new ones go in.
 };
 
 namespace {
@@ -56,6 +59,34 @@ void sync_folder_of(QByteArray const& path)
     ::close(descriptor);
 }
 
+// The earlier file, opened to be written over, if it is still the regular file that was seen; -1
+// if not.
+int open_in_place(QByteArray const& target, struct stat const& earlier)
+{
+    int const descriptor = ::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened {};
+    if (descriptor >= 0
+        && (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != earlier.st_dev
+            || opened.st_ino != earlier.st_ino)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Puts a file written in place on the disk and closes it; an empty text empties it too. A file
+// whose bytes may not all have reached the disk is left empty.
+bool commit_in_place(int descriptor, bool emptied)
+{
+    bool written = emptied || ::ftruncate(descriptor, 0) == 0;
+    written = written && (::fsync(descriptor) == 0 || errno == EINVAL);
+    if (!written && ::ftruncate(descriptor, 0) != 0) {
+        // Nothing more can be done: the save is reported as failed either way.
+    }
+    bool const closed = ::close(descriptor) == 0 || errno == EINTR;
+    return written && closed;
+}
+
 } // namespace
 
 ReplacementFile::ReplacementFile(QString const& path)
@@ -76,6 +107,12 @@ ReplacementFile::ReplacementFile(QString const& path)
         else if (native->descriptor < 0 && errno != EEXIST)
             break;
     }
+    bool const for_want_of_rights = native->descriptor < 0 && (errno == EACCES || errno == EPERM);
+    if (for_want_of_rights && replaces && S_ISREG(earlier.st_mode)) {
+        native->descriptor = open_in_place(native->target, earlier);
+        native->in_place = native->descriptor >= 0;
+        return;
+    }
     if (native->descriptor >= 0 && replaces && ::fchmod(native->descriptor, earlier.st_mode & 0777) != 0) {
         ::close(native->descriptor);
         ::unlink(native->temporary.constData());
@@ -85,11 +122,20 @@ ReplacementFile::ReplacementFile(QString const& path)
 
 ReplacementFile::~ReplacementFile()
 {
-    // Never committed: the temporary file goes, and the name keeps what it had.
-    if (native->descriptor >= 0) {
+    if (native->descriptor < 0)
+        return;
+    // Never committed: the temporary file goes, and the name keeps what it had. Written in place,
+    // the file cannot have its earlier bytes back; it is left empty rather than cut short, so that
+    // no part of a text passes for the whole.
+    if (native->in_place) {
+        if (native->emptied && ::ftruncate(native->descriptor, 0) != 0) {
+            // Nothing more can be done: the save is reported as failed either way.
+        }
         ::close(native->descriptor);
-        ::unlink(native->temporary.constData());
+        return;
     }
+    ::close(native->descriptor);
+    ::unlink(native->temporary.constData());
 }
 
 bool ReplacementFile::is_open() const
@@ -99,6 +145,11 @@ bool ReplacementFile::is_open() const
 
 bool ReplacementFile::write(char const* data, std::size_t size)
 {
+    if (is_open() && native->in_place && !native->emptied && size > 0) {
+        if (::ftruncate(native->descriptor, 0) != 0)
+            return false;
+        native->emptied = true;
+    }
     while (is_open() && size > 0) {
         ssize_t const written = ::write(native->descriptor, data, size);
         if (written < 0 && errno == EINTR)
@@ -125,6 +176,8 @@ bool ReplacementFile::commit(RetryPause const&)
         return false;
     int const descriptor = native->descriptor;
     native->descriptor = -1;
+    if (native->in_place)
+        return commit_in_place(descriptor, native->emptied);
     // A file system that cannot sync (EINVAL) has nothing more to write; any other error may
     // have lost bytes.
     bool const written = ::fsync(descriptor) == 0 || errno == EINVAL;

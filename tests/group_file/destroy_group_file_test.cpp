@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -315,6 +316,104 @@ TEST_P(DestroyGroupFileSaveFailure, KeepsTheEarlierOutputAndLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(SaveFailures, DestroyGroupFileSaveFailure, testing::ValuesIn(save_failures()),
     [](testing::TestParamInfo<SaveFailure> const& test) { return std::string(test.param.name); });
+
+#if !defined(_WIN32)
+// As a user whom the output's folder takes no new file from, while the earlier output there may be
+// written: the save writes over it in place, through a link too; with no earlier output, or one
+// that may not be written, nothing is saved; the chosen file is never written, even where that
+// user may write it. A save that fails part-way leaves the earlier output empty, never cut short.
+TEST_F(DestroyGroupFile, AnEarlierOutputIsWrittenInPlaceWhereItsFolderTakesNoNewFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the save as the user nobody";
+    std::string many_blocks;
+    while (many_blocks.size() < 40 * 1024)
+        many_blocks += marked_block;
+    struct Case {
+        char const* name;
+        // Prepares the scene in a folder of root's, 0755, that holds bridge.group; gives the
+        // name of the file whose bytes the case checks, or an empty name to skip the case.
+        std::function<QString(QString const& scene)> make;
+        DestroyOutcome outcome;
+        std::string expected; // In the file the case checks, after the run.
+    };
+    std::string const destroyed = as_saved(marked_block_destroyed);
+    Case const cases[] = {
+        { "an earlier output that may be written",
+            [](QString const& scene) {
+                write_bytes(scene + "/bridge_destroyed.Group", earlier);
+                give_to_nobody(scene + "/bridge_destroyed.Group");
+                return scene + "/bridge_destroyed.Group";
+            },
+            DestroyOutcome::created, destroyed },
+        { "the output name a link to such a file in another such folder",
+            [](QString const& scene) {
+                QDir(scene).mkdir("locked");
+                write_bytes(scene + "/locked/kept.Group", earlier);
+                give_to_nobody(scene + "/locked/kept.Group");
+                QFile::link("locked/kept.Group", scene + "/bridge_destroyed.Group");
+                return scene + "/locked/kept.Group";
+            },
+            DestroyOutcome::created, destroyed },
+        { "no earlier output", [](QString const& scene) { return scene + "/bridge.group"; },
+            DestroyOutcome::save_failed, marked_block },
+        { "an earlier output that may not be written",
+            [](QString const& scene) {
+                write_bytes(scene + "/bridge_destroyed.Group", earlier);
+                return scene + "/bridge_destroyed.Group";
+            },
+            DestroyOutcome::save_failed, earlier },
+        { "the output name a link to the chosen file, which may be written",
+            [](QString const& scene) {
+                give_to_nobody(scene + "/bridge.group");
+                QFile::link("bridge.group", scene + "/bridge_destroyed.Group");
+                return scene + "/bridge.group";
+            },
+            DestroyOutcome::save_failed, marked_block },
+        { "a disk that fills part-way",
+            [&](QString const& scene) {
+                write_bytes(scene + "/bridge.group", many_blocks);
+                write_bytes(scene + "/bridge_destroyed.Group", earlier);
+                give_to_nobody(scene + "/bridge_destroyed.Group");
+                return scene + "/bridge_destroyed.Group";
+            },
+            DestroyOutcome::save_failed, "" },
+    };
+    // The user nobody passes through the test's folder to the scenes.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    int number = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString const scene = path(QString("in-place-%1").arg(++number));
+        QDir().mkdir(scene);
+        std::unique_ptr<ScratchMount> mount;
+        if (c.outcome == DestroyOutcome::save_failed && c.expected.empty()) {
+            mount = std::make_unique<ScratchMount>(scene, 64 * 1024);
+            if (!mount->mounted()) {
+                ADD_FAILURE() << "cannot mount a tmpfs here, though root";
+                continue;
+            }
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(scene).constData(), 0755), 0);
+        write_bytes(scene + "/bridge.group", marked_block);
+        QString const checked = c.make(scene);
+        std::string const chosen = read_bytes(scene + "/bridge.group");
+        QStringList const before = entries(scene);
+
+        int const outcome = run_as_nobody(
+            [&] { return static_cast<int>(destroy_group_file(scene + "/bridge.group", 100, ids_5_and_17)); });
+        EXPECT_EQ(outcome, static_cast<int>(c.outcome));
+        EXPECT_EQ(read_bytes(checked), c.expected);
+        if (checked != scene + "/bridge.group") {
+            EXPECT_EQ(read_bytes(scene + "/bridge.group"), chosen);
+        }
+        EXPECT_EQ(entries(scene), before);
+        if (QFileInfo(scene + "/locked").isDir()) {
+            EXPECT_EQ(entries(scene + "/locked"), QStringList { "kept.Group" });
+        }
+    }
+}
+#endif
 
 // An output name of 250 characters is as good as any, though no temporary name beside it could
 // be longer.

@@ -15,4 +15,12 @@ namespace shatterwick::testing_support {
 // the read-only attribute binds every user: runs `step` here.
 int run_unprivileged(QString const& folder, std::function<int()> const& step);
 
+#if !defined(_WIN32)
+// As root: runs `step` as nobody in a child process, with files owned as the caller left them;
+// the result as above. As anyone else: runs `step` here.
+int run_as_nobody(std::function<int()> const& step);
+// Gives one file or folder, not what it holds, to nobody (links themselves, not what they reach).
+void give_to_nobody(QString const& path);
+#endif
+
 } // namespace shatterwick::testing_support

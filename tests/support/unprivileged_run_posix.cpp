@@ -16,13 +16,13 @@ namespace {
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
 
+} // namespace
+
 void give_to_nobody(QString const& path)
 {
     if (::lchown(QFile::encodeName(path).constData(), nobody, nogroup) != 0)
         std::perror("lchown");
 }
-
-} // namespace
 
 int run_unprivileged(QString const& folder, std::function<int()> const& step)
 {
@@ -37,7 +37,13 @@ int run_unprivileged(QString const& folder, std::function<int()> const& step)
     struct stat status {};
     if (::stat(above.constData(), &status) == 0)
         ::chmod(above.constData(), status.st_mode | S_IXOTH);
+    return run_as_nobody(step);
+}
 
+int run_as_nobody(std::function<int()> const& step)
+{
+    if (::geteuid() != 0)
+        return step();
     pid_t const child = ::fork();
     if (child < 0)
         return -1;

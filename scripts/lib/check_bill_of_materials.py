@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Checks a bill of materials against the official CycloneDX 1.6 JSON schema, and that it names
+exactly the downloads beside it, each with its SHA-256 hash: every file of the dist/ folder but
+the bill itself and SHA256SUMS, and no other. Prints every fault it finds.
+
+Usage: check_bill_of_materials.py BILL DIST_FOLDER SCHEMA_FOLDER
+SCHEMA_FOLDER holds bom-1.6.SNAPSHOT.schema.json and the schemas it refers to (see
+scripts/lib/cyclonedx-schema.sh); nothing is fetched.
+"""
+
+import hashlib
+import json
+import os
+import sys
+
+import jsonschema
+
+BASE = "http://cyclonedx.org/schema/"
+
+
+def load(path):
+    with open(path, encoding="utf-8") as file:
+        return json.load(file)
+
+
+def validator_for(schema_folder):
+    """A draft-07 validator of bom-1.6 whose references resolve in the folder alone."""
+    schemas = {BASE + name: load(os.path.join(schema_folder, name))
+               for name in os.listdir(schema_folder) if name.endswith(".schema.json")}
+    bom = schemas[BASE + "bom-1.6.SNAPSHOT.schema.json"]
+    checker = jsonschema.Draft7Validator.FORMAT_CHECKER
+    try:
+        from referencing import Registry
+        from referencing.jsonschema import DRAFT7
+        registry = Registry().with_resources((uri, DRAFT7.create_resource(schema)) for uri, schema in schemas.items())
+        registry = registry.with_resources((schema["$id"], DRAFT7.create_resource(schema)) for schema in schemas.values())
+        return jsonschema.Draft7Validator(bom, registry=registry, format_checker=checker)
+    except ImportError:  # jsonschema before 4.18, as in Debian 12
+        store = dict(schemas)
+        store.update({schema["$id"]: schema for schema in schemas.values()})
+        resolver = jsonschema.RefResolver(BASE + "bom-1.6.SNAPSHOT.schema.json", bom, store=store)
+        return jsonschema.Draft7Validator(bom, resolver=resolver, format_checker=checker)
+
+
+def sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as file:
+        for block in iter(lambda: file.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def main():
+    bill_path, dist, schema_folder = sys.argv[1:4]
+    bill = load(bill_path)
+    faults = []
+    for error in sorted(validator_for(schema_folder).iter_errors(bill), key=lambda error: list(error.absolute_path)):
+        place = "/".join(str(part) for part in error.absolute_path) or "(the document)"
+        faults.append(f"not CycloneDX 1.6 at {place}: {error.message}")
+    if bill.get("specVersion") != "1.6":
+        faults.append(f"specVersion is {bill.get('specVersion')!r}, not '1.6'")
+
+    downloads = {name for name in os.listdir(dist)
+                 if name not in ("SHA256SUMS", os.path.basename(bill_path)) and os.path.isfile(os.path.join(dist, name))}
+    named = {}
+    for component in bill.get("components", []):
+        if component.get("type") == "file":
+            if component["name"] in named:
+                faults.append(f"{component['name']} is named twice")
+            named[component["name"]] = component
+    for name in sorted(downloads - named.keys()):
+        faults.append(f"the bill does not name the download {name}")
+    for name in sorted(named.keys() - downloads):
+        faults.append(f"the bill names {name}, which is not in {dist}")
+    for name in sorted(downloads & named.keys()):
+        hashes = {entry["alg"]: entry["content"] for entry in named[name].get("hashes", [])}
+        if hashes.get("SHA-256") != sha256(os.path.join(dist, name)):
+            faults.append(f"the SHA-256 hash of {name} is not the file's")
+
+    for fault in faults:
+        print(f"check_bill_of_materials.py: {fault}")
+    if faults:
+        sys.exit(1)
+    print(f"{os.path.basename(bill_path)}: valid CycloneDX 1.6, naming the {len(downloads)} downloads with their hashes")
+
+
+if __name__ == "__main__":
+    main()
