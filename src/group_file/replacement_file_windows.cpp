@@ -28,6 +28,10 @@ struct ReplacementFile::Native {
     std::wstring target;
     HANDLE handle { INVALID_HANDLE_VALUE };
     std::size_t unflushed { 0 };
+    // Writing the earlier file itself, where the folder's rights let this user write files but
+    // not create them.
+    bool in_place { false };
+    bool emptied { false }; // In place: the earlier bytes are gone, and the new ones go in.
 };
 
 namespace {
@@ -58,6 +62,13 @@ bool rename_onto(HANDLE handle, std::wstring const& target)
     return SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
 }
 
+// Cuts the open file to nothing.
+bool empty(HANDLE handle)
+{
+    LARGE_INTEGER start {};
+    return SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+}
+
 // Marks the open file to go when it is closed.
 void discard(HANDLE handle)
 {
@@ -80,25 +91,45 @@ ReplacementFile::ReplacementFile(QString const& path)
     // The name may be 255 UTF-16 units long; Wine on Linux says only that the file was not found.
     if (QFileInfo(target).fileName().size() + 7 > 255)
         stem = QFileInfo(target).path() + "/shatterwick";
+    DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 16 && native->handle == INVALID_HANDLE_VALUE; ++attempt) {
         QString const temporary
             = stem + QString(".%1").arg(QRandomGenerator::global()->bounded(0x1000000u), 6, 16, QChar('0'));
         native->handle = CreateFileW(long_path(temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
             FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD const error = native->handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        error = native->handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
         bool const too_long = error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_INVALID_NAME;
         if (too_long && stem == target)
             stem = QFileInfo(target).path() + "/shatterwick";
         else if (error != ERROR_SUCCESS && error != ERROR_FILE_EXISTS)
             break;
     }
+    // Rights that let this user write files but not create them: the earlier file is written
+    // over instead, emptied only once the first bytes come. Readers may still open it meanwhile.
+    DWORD const attributes = GetFileAttributesW(native->target.c_str());
+    bool const earlier_file = attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (native->handle == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED && earlier_file) {
+        native->handle = CreateFileW(native->target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        native->in_place = native->handle != INVALID_HANDLE_VALUE;
+    }
 }
 
 ReplacementFile::~ReplacementFile()
 {
-    // Never committed: the temporary file goes, and the name keeps what it had.
-    if (native->handle != INVALID_HANDLE_VALUE)
-        discard(native->handle);
+    if (native->handle == INVALID_HANDLE_VALUE)
+        return;
+    // Never committed: the temporary file goes, and the name keeps what it had. Written in place,
+    // the file cannot have its earlier bytes back; it is left empty rather than cut short, so that
+    // no part of a text passes for the whole.
+    if (native->in_place) {
+        if (native->emptied)
+            empty(native->handle);
+        CloseHandle(native->handle);
+        return;
+    }
+    discard(native->handle);
 }
 
 bool ReplacementFile::is_open() const
@@ -108,6 +139,11 @@ bool ReplacementFile::is_open() const
 
 bool ReplacementFile::write(char const* data, std::size_t size)
 {
+    if (is_open() && native->in_place && !native->emptied && size > 0) {
+        if (!empty(native->handle))
+            return false;
+        native->emptied = true;
+    }
     while (is_open() && size > 0) {
         DWORD const chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t { 1 } << 30));
         DWORD written = 0;
@@ -133,6 +169,15 @@ bool ReplacementFile::commit(RetryPause const& pause)
         return false;
     HANDLE const handle = native->handle;
     native->handle = INVALID_HANDLE_VALUE;
+    if (native->in_place) {
+        // An empty text empties the file too; a file whose bytes may not all be on the disk is
+        // left empty.
+        bool const written = (native->emptied || empty(handle)) && FlushFileBuffers(handle);
+        if (!written)
+            empty(handle);
+        CloseHandle(handle);
+        return written;
+    }
     if (!FlushFileBuffers(handle)) {
         discard(handle);
         return false;
