@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format-19 locales
-    desktop-file-utils appstream dpkg-dev file devscripts lintian
+    desktop-file-utils appstream dpkg-dev file devscripts lintian strace
     "$@"
 )
 
