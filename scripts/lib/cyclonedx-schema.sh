@@ -20,7 +20,8 @@ ensure_cyclonedx_schema() {
     local tarball
     tarball=$(ls "$work"/*.tgz)
     local integrity
-    integrity=sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)
+    integrity=sha512-$(python3 -c 'import base64, hashlib, sys
+print(base64.b64encode(hashlib.sha512(open(sys.argv[1], "rb").read()).digest()).decode())' "$tarball")
     if [ "$integrity" != "$cyclonedx_integrity" ]; then
         echo "cyclonedx-schema.sh: $cyclonedx_library is not the release it should be ($integrity)" >&2
         rm -rf "$work"
