@@ -13,6 +13,11 @@ namespace shatterwick::bench {
 // (UTF-8), as files that name their parts in the user's language do.
 std::string realistic_group_text(std::size_t size, std::string const& name = {});
 
+// Small blocks of eight lines, each with the marker pair and a name with an accented letter
+// ("pièce_N"), and a comment with é, €, ñ and ß before every seventh block (UTF-8): the mix of a
+// modder's file in a Western European language, where most lines are ASCII but few spans are long.
+std::string small_named_blocks(std::size_t size);
+
 // Thousands of keywords with no marker line anywhere.
 std::string keywords_without_markers(std::size_t size);
 

@@ -4,8 +4,10 @@
 // so each run's peak is its own. scripts/wine-bench.sh runs the rounds and prints the ratios.
 // Plain timing rather than Google Benchmark, which Debian does not package for MinGW.
 //
-// Usage: shatterwick_windows_bench prepare|destroy|window|copy FOLDER MEGABYTES
-//   prepare  writes FOLDER/bench-MEGABYTES.group in the code page, and the output's size beside it
+// Usage: shatterwick_windows_bench prepare|destroy|window|copy FOLDER MEGABYTES [small]
+//   prepare  writes FOLDER/bench-MEGABYTES.group in the code page, and the output's size beside it;
+//            with "small", of small named blocks with accented names and comments
+//            (small_named_blocks) instead of the realistic text
 //   destroy  one Destroy of that file at level 100
 //   window   the same through the window's panel: the file chosen through the file button and
 //            "Destroy!" pressed, with dialogs that answer at once; timed from the press to the Info box,
@@ -160,7 +162,7 @@ Q_IMPORT_PLUGIN(QOffscreenIntegrationPlugin)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
     std::string const step = argv[1];
     QString const folder = QString::fromLocal8Bit(argv[2]);
@@ -171,8 +173,10 @@ int main(int argc, char** argv)
     UINT const code_page = GetACP();
 
     if (step == "prepare") {
-        auto const bytes = shatterwick::encode_group_text(
-            shatterwick::bench::realistic_group_text(megabytes * mebibyte, block_name(code_page)));
+        bool const small = argc == 5 && std::string(argv[4]) == "small";
+        auto const bytes = shatterwick::encode_group_text(small
+                ? shatterwick::bench::small_named_blocks(megabytes * mebibyte)
+                : shatterwick::bench::realistic_group_text(megabytes * mebibyte, block_name(code_page)));
         if (!bytes || !write_file(input, *bytes))
             return 1;
         if (shatterwick::destroy_group_file(input, 100) != shatterwick::DestroyOutcome::created)
