@@ -8,12 +8,13 @@ SCHEMA_FOLDER holds bom-1.6.SNAPSHOT.schema.json and the schemas it refers to (s
 scripts/lib/cyclonedx-schema.sh); nothing is fetched.
 """
 
-import hashlib
 import json
 import os
 import sys
 
 import jsonschema
+
+from bill_of_materials import sha256
 
 BASE = "http://cyclonedx.org/schema/"
 
@@ -40,14 +41,6 @@ def validator_for(schema_folder):
         store.update({schema["$id"]: schema for schema in schemas.values()})
         resolver = jsonschema.RefResolver(BASE + "bom-1.6.SNAPSHOT.schema.json", bom, store=store)
         return jsonschema.Draft7Validator(bom, resolver=resolver, format_checker=checker)
-
-
-def sha256(path):
-    digest = hashlib.sha256()
-    with open(path, "rb") as file:
-        for block in iter(lambda: file.read(1 << 20), b""):
-            digest.update(block)
-    return digest.hexdigest()
 
 
 def main():
