@@ -13,6 +13,8 @@ if ! strace -o /dev/null true 2> /dev/null; then
     echo "strace cannot trace here"
     exit 77
 fi
+# LeakSanitizer cannot run under ptrace; the sanitize build's other checks stay on.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 strace -f -qq -e trace=openat,rename,renameat,renameat2,fsync,fdatasync,close -o "$work/calls" \
     "$probe" "$work/bridge.group" 1024
 # Only the calls from the rename onto the output on, without the process numbers.
