@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace shatterwick {
@@ -86,6 +87,33 @@ bool commit_in_place(int descriptor, bool emptied)
     bool const closed = ::close(descriptor) == 0 || errno == EINTR;
     return written && closed;
 }
+
+// Holds the earlier file open across the rename that replaces it, so that the rename does not
+// free its blocks: on a large file that takes a long moment (a quarter of a second for 700 MB on
+// ext4), in which the window could not answer. The last close frees them instead, and goes to a
+// thread of its own. The file itself is never changed, so another program reading it reads on.
+class EarlierFileHold {
+public:
+    explicit EarlierFileHold(QByteArray const& path)
+        : descriptor(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
+    {
+    }
+    ~EarlierFileHold()
+    {
+        if (descriptor < 0)
+            return;
+        try {
+            std::thread([held = descriptor] { ::close(held); }).detach();
+        } catch (...) {
+            ::close(descriptor); // No thread to be had: the window waits for the close.
+        }
+    }
+    EarlierFileHold(EarlierFileHold const&) = delete;
+    EarlierFileHold& operator=(EarlierFileHold const&) = delete;
+
+private:
+    int descriptor;
+};
 
 } // namespace
 
@@ -184,6 +212,7 @@ bool ReplacementFile::commit(RetryPause const&)
     // A close interrupted by a signal has still closed the file, and the sync above already told
     // whether its bytes are on the disk.
     bool const closed = ::close(descriptor) == 0 || errno == EINTR;
+    EarlierFileHold const earlier(native->target);
     if (written && closed && ::rename(native->temporary.constData(), native->target.constData()) == 0) {
         sync_folder_of(native->target);
         return true;

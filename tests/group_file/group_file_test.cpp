@@ -119,6 +119,25 @@ TEST_F(GroupFile, WriteCreatesOrReplacesTheWholeFile)
 }
 
 #if !defined(_WIN32)
+// A program that has the earlier output open reads it to its end after the save: the save gives
+// the name a new file and never cuts or changes the one being read, however large. (On Windows a
+// reader that does not share deletion holds the file: the save waits, then fails.)
+TEST_F(GroupFile, AProgramReadingTheEarlierOutputReadsItWhole)
+{
+    QString const output = path("out_destroyed.Group");
+    std::string const earlier(3 << 20, 'e');
+    write_bytes(output, earlier);
+    QFile reader(output);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    ASSERT_EQ(reader.read(1024).size(), 1024);
+
+    ASSERT_TRUE(write_group_file(output, "new output\n"));
+    QByteArray const rest = reader.readAll();
+    EXPECT_EQ(rest.size() + 1024, static_cast<qsizetype>(earlier.size()));
+    EXPECT_EQ(rest.count('e'), rest.size());
+    EXPECT_EQ(read_bytes(output), as_saved("new output\n"));
+}
+
 // The output replaced keeps the earlier one's permission bits, and only those; a new one gets what
 // the umask leaves of 0666. Modes are set and read with the system's own calls.
 TEST_F(GroupFile, WriteKeepsThePermissionBitsOfTheEarlierOutputOnly)
