@@ -1,10 +1,13 @@
 // Times the whole file side of one Destroy run, destroy_group_file as the window's action calls it
 // (read, decode, draw, rewrite, encode and the atomic save), against the floor a Destroy cannot
-// beat: a plain atomic copy of the same sizes. Realistic group texts of 64 MB and 200 MB.
+// beat: a plain atomic copy of the same sizes. Realistic group texts of 64 MB and 200 MB, and at
+// 200 MB small named blocks with accented names and comments, in the user's codeset (run it under
+// LC_ALL=en_US.CP1252 and a UTF-8 locale).
 
 #include "damage/block_rewriting.h"
 #include "damage/damage_pattern.h"
 #include "group_file/destroy_group_file.h"
+#include "group_text/group_text.h"
 
 #include "group_texts.h"
 #include "longest_silence.h"
@@ -20,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -35,19 +39,25 @@ struct Files {
     std::size_t output_size { 0 };
 };
 
-// One input file of each size, made once; only the one being measured stays on disk.
-Files& files(std::size_t megabytes)
+enum class Text { realistic, small_named_blocks };
+
+// One input file of each size and text, made once in the user's codeset; only the one being
+// measured stays on disk.
+Files& files(std::size_t megabytes, Text kind)
 {
-    static std::map<std::size_t, std::unique_ptr<Files>> made;
-    auto& f = made[megabytes];
+    static std::map<std::pair<std::size_t, Text>, std::unique_ptr<Files>> made;
+    auto& f = made[{ megabytes, kind }];
     if (!f) {
         f = std::make_unique<Files>();
-        std::string const text = bench::realistic_group_text(megabytes * megabyte);
+        std::string const text = kind == Text::realistic ? bench::realistic_group_text(megabytes * megabyte)
+                                                         : bench::small_named_blocks(megabytes * megabyte);
+        std::string const bytes = encode_group_text(text).value_or(std::string());
         QFile input(f->input);
         if (input.open(QIODevice::WriteOnly))
-            input.write(text.data(), static_cast<qint64>(text.size()));
-        f->input_size = text.size();
-        f->output_size = rewrite_blocks(text, make_damage_pattern(100).damaged).size();
+            input.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        f->input_size = bytes.size();
+        f->output_size
+            = encode_group_text(rewrite_blocks(text, make_damage_pattern(100).damaged)).value_or(std::string()).size();
     }
     return *f;
 }
@@ -70,7 +80,7 @@ bool plain_atomic_copy_once(Files const& f)
 
 void report(benchmark::State& state, bool (*run)(Files const&))
 {
-    Files const& f = files(static_cast<std::size_t>(state.range(0)));
+    Files const& f = files(static_cast<std::size_t>(state.range(0)), static_cast<Text>(state.range(1)));
     longest_silence_ms = 0;
     for (auto _ : state) {
         if (!run(f))
@@ -97,5 +107,18 @@ void DestroyPipeline(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PlainAtomicCopy)->Arg(64)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DestroyPipeline)->Arg(64)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: megabytes, then the text (0 realistic, 1 small named blocks).
+BENCHMARK(PlainAtomicCopy)
+    ->ArgNames({ "MB", "text" })
+    ->Args({ 64, 0 })
+    ->Args({ 200, 0 })
+    ->Args({ 200, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(DestroyPipeline)
+    ->ArgNames({ "MB", "text" })
+    ->Args({ 64, 0 })
+    ->Args({ 200, 0 })
+    ->Args({ 200, 1 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

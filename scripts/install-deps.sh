@@ -28,7 +28,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The encoding tests read and write files in a Windows-1252 locale, as the shipped platform's ANSI
-# code page usually is, and in a two-byte one (EUC-JP), where characters can be cut between slices.
+# code page usually is, and in two-byte ones, where characters can be cut between slices: EUC-JP,
+# and Big5, whose second bytes can be ASCII letters and backslashes.
 if ! locale -a 2>/dev/null | grep -qix 'en_US.cp1252'; then
     echo "Generating the locale en_US.CP1252"
     "${as_root[@]}" localedef -i en_US -f CP1252 en_US.CP1252
@@ -36,4 +37,8 @@ fi
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.eucjp'; then
     echo "Generating the locale ja_JP.EUC-JP"
     "${as_root[@]}" localedef -i ja_JP -f EUC-JP ja_JP.EUC-JP
+fi
+if ! locale -a 2>/dev/null | grep -qix 'zh_TW.big5'; then
+    echo "Generating the locale zh_TW.BIG5"
+    "${as_root[@]}" localedef -i zh_TW -f BIG5 zh_TW.BIG5
 fi

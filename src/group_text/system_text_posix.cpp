@@ -10,6 +10,8 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <string>
+#include <utility>
 
 namespace shatterwick {
 
@@ -73,6 +75,37 @@ bool convert(iconv_t converter, std::string_view in, std::string& out)
     return convert_part(converter, in, out) == Converted::all;
 }
 
+// The length of the run of ASCII bytes that `bytes` starts with.
+std::size_t ascii_run(std::string_view bytes)
+{
+    auto const end = std::find_if(bytes.begin(), bytes.end(), [](char byte) { return (byte & 0x80) != 0; });
+    return static_cast<std::size_t>(end - bytes.begin());
+}
+
+// True if every ASCII character is its own byte in the codeset, both ways, and the codeset has no
+// shift states in which an ASCII byte could mean something else (ISO-2022, UTF-7): then ASCII can
+// pass through without iconv, which costs several times a copy even on plain text. Every codeset
+// of a glibc locale is so.
+bool ascii_passes_through(std::string const& codeset)
+{
+    if (codeset.find("2022") != std::string::npos || codeset.find("UTF-7") != std::string::npos)
+        return false;
+    std::string ascii;
+    for (int byte = 0; byte < 0x80; ++byte)
+        ascii += static_cast<char>(byte);
+    for (auto const& [to, from] : { std::pair { "UTF-8", codeset.c_str() }, std::pair { codeset.c_str(), "UTF-8" } }) {
+        iconv_t const converter = iconv_open(to, from);
+        if (converter == no_converter)
+            return false;
+        std::string out;
+        bool const same = convert(converter, ascii, out) && convert(converter, {}, out) && out == ascii;
+        iconv_close(converter);
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool detail::system_encoding_is_utf8()
@@ -86,8 +119,9 @@ namespace {
 // The locale's codeset to UTF-8, slice by slice.
 class IconvDecoder final : public detail::SystemDecoder {
 public:
-    explicit IconvDecoder(iconv_t opened)
+    IconvDecoder(iconv_t opened, bool ascii_is_itself)
         : converter(opened)
+        , ascii_passes(ascii_is_itself)
     {
     }
     ~IconvDecoder() override { iconv_close(converter); }
@@ -113,16 +147,43 @@ public:
             bytes.remove_prefix(consumed - cut_off.size());
             cut_off.clear();
         }
-        Converted const result = convert_part(converter, bytes, text);
-        if (result == Converted::cut_off)
-            cut_off.assign(bytes);
-        return result != Converted::failed;
+        if (!ascii_passes) {
+            Converted const result = convert_part(converter, bytes, text);
+            if (result == Converted::cut_off)
+                cut_off.assign(bytes);
+            return result != Converted::failed;
+        }
+        // Runs of ASCII are copied; iconv takes a short stretch from each other byte on, and stops
+        // at the end of a character, where the next run may begin. An ASCII byte never starts a
+        // character of more bytes, but may end one, so a run only ever starts at such an end.
+        while (!bytes.empty()) {
+            std::size_t const run = ascii_run(bytes);
+            text.append(bytes.substr(0, run));
+            bytes.remove_prefix(run);
+            if (bytes.empty())
+                break;
+            std::string_view stretch = bytes.substr(0, converted_stretch);
+            std::size_t const stretch_size = stretch.size();
+            Converted const result = convert_part(converter, stretch, text);
+            if (result == Converted::failed)
+                return false;
+            if (result == Converted::cut_off && stretch_size == bytes.size()) {
+                cut_off.assign(stretch); // The slice ends inside a character.
+                return true;
+            }
+            bytes.remove_prefix(stretch_size - stretch.size());
+        }
+        return true;
     }
 
     bool finish() override { return cut_off.empty(); }
 
 private:
+    // Long enough for any character, short enough that most of the stretch is not plain ASCII.
+    static constexpr std::size_t converted_stretch = 32;
+
     iconv_t converter;
+    bool ascii_passes;
     std::string cut_off;
 };
 
@@ -130,10 +191,11 @@ private:
 
 std::unique_ptr<detail::SystemDecoder> detail::make_system_decoder()
 {
-    iconv_t const converter = iconv_open("UTF-8", system_encoding_name().c_str());
+    std::string const codeset = system_encoding_name();
+    iconv_t const converter = iconv_open("UTF-8", codeset.c_str());
     if (converter == no_converter)
         return nullptr;
-    return std::make_unique<IconvDecoder>(converter);
+    return std::make_unique<IconvDecoder>(converter, ascii_passes_through(codeset));
 }
 
 namespace {
@@ -152,8 +214,9 @@ public:
 
 class IconvEncoder final : public detail::SystemEncoder {
 public:
-    explicit IconvEncoder(iconv_t opened)
+    IconvEncoder(iconv_t opened, bool ascii_is_itself)
         : converter(opened)
+        , ascii_passes(ascii_is_itself)
     {
     }
     ~IconvEncoder() override { iconv_close(converter); }
@@ -162,13 +225,29 @@ public:
 
     bool encode(std::string_view whole_characters, std::string& bytes) override
     {
-        return convert(converter, whole_characters, bytes);
+        if (!ascii_passes)
+            return convert(converter, whole_characters, bytes);
+        // Runs of ASCII are copied, and only the characters between them go through iconv: the
+        // text is whole UTF-8, where every byte of a longer character is past ASCII.
+        while (!whole_characters.empty()) {
+            std::size_t const run = ascii_run(whole_characters);
+            bytes.append(whole_characters.substr(0, run));
+            whole_characters.remove_prefix(run);
+            auto const others = std::find_if(
+                whole_characters.begin(), whole_characters.end(), [](char byte) { return (byte & 0x80) == 0; });
+            std::size_t const other_size = static_cast<std::size_t>(others - whole_characters.begin());
+            if (other_size > 0 && !convert(converter, whole_characters.substr(0, other_size), bytes))
+                return false;
+            whole_characters.remove_prefix(other_size);
+        }
+        return true;
     }
 
     bool finish(std::string& bytes) override { return convert(converter, {}, bytes); }
 
 private:
     iconv_t converter;
+    bool ascii_passes;
 };
 
 } // namespace
@@ -177,10 +256,11 @@ std::unique_ptr<detail::SystemEncoder> detail::make_system_encoder()
 {
     if (system_encoding_is_utf8())
         return std::make_unique<Utf8Encoder>();
-    iconv_t const converter = iconv_open(system_encoding_name().c_str(), "UTF-8");
+    std::string const codeset = system_encoding_name();
+    iconv_t const converter = iconv_open(codeset.c_str(), "UTF-8");
     if (converter == no_converter)
         return nullptr;
-    return std::make_unique<IconvEncoder>(converter);
+    return std::make_unique<IconvEncoder>(converter, ascii_passes_through(codeset));
 }
 
 } // namespace shatterwick

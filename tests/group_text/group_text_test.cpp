@@ -336,6 +336,15 @@ void PrintTo(SlicedFile const& file, std::ostream* out)
     *out << file.locale;
 }
 
+// "a許\\功b" ten times over, in Big5 or in UTF-8 (with the line ends decoded), ending in 功.
+std::string big5_text(bool decoded)
+{
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += decoded ? "a\xE8\xA8\xB1\\\xE5\x8A\x9F\nb" : "a\xB3\x5C\\\xA5\x5C\r\nb";
+    return text + (decoded ? "\xE5\x8A\x9F" : "\xA5\x5C");
+}
+
 class GroupTextSlices : public testing::TestWithParam<SlicedFile> {
 protected:
     void SetUp() override
@@ -367,6 +376,12 @@ TEST_P(GroupTextSlices, CutAnywhereDecodeLikeTheWholeFile)
     EXPECT_TRUE(byte_by_byte.finish());
     EXPECT_EQ(text, c.text);
 
+    // And back: the same characters in the codeset, with LF line ends.
+    std::string lf_bytes = c.bytes;
+    for (std::size_t place = lf_bytes.find('\r'); place != std::string::npos; place = lf_bytes.find('\r', place))
+        lf_bytes.replace(place, place + 1 < lf_bytes.size() && lf_bytes[place + 1] == '\n' ? 2 : 1, "\n");
+    EXPECT_EQ(encode_group_text(c.text), lf_bytes);
+
     // A file that ends inside a character is not read.
     if (c.ends_in_a_character_of_two_bytes_or_more) {
         GroupTextDecoder cut_short;
@@ -381,7 +396,10 @@ INSTANTIATE_TEST_SUITE_P(Locales, GroupTextSlices,
                         "a\xC3\xA9\n\xE2\x82\xAC\nb\xF0\x9F\x94\xA5", true },
         SlicedFile { "en_US.CP1252", "Cp1252", "caf\xE9\r\n\x80\rb", "caf\xC3\xA9\n\xE2\x82\xAC\nb", false },
         // Two bytes a character: cuts land between a lead byte and its partner.
-        SlicedFile { "ja_JP.EUC-JP", "EucJp", "a\xB0\xA1\r\nb\xC9\xBD", "a\xE4\xBA\x9C\nb\xE8\xA1\xA8", true }),
+        SlicedFile { "ja_JP.EUC-JP", "EucJp", "a\xB0\xA1\r\nb\xC9\xBD", "a\xE4\xBA\x9C\nb\xE8\xA1\xA8", true },
+        // Second bytes that are ASCII ("\\" after 0xB3 and 0xA5): only a whole character ends where
+        // plain ASCII may begin; long enough to span many of the stretches handed to the converter.
+        SlicedFile { "zh_TW.BIG5", "Big5", big5_text(false), big5_text(true), true }),
     [](testing::TestParamInfo<SlicedFile> const& test) { return std::string(test.param.test_name); });
 
 #endif
