@@ -4,14 +4,19 @@
 #include "group_text/group_text.h"
 
 #include "group_text/system_text.h"
+#include "group_text/utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace shatterwick {
 
@@ -75,11 +80,22 @@ bool convert(iconv_t converter, std::string_view in, std::string& out)
     return convert_part(converter, in, out) == Converted::all;
 }
 
-// The length of the run of ASCII bytes that `bytes` starts with.
+// The length of the run of ASCII bytes that `bytes` starts with, looked at eight bytes at a time:
+// most of a text is such runs.
 std::size_t ascii_run(std::string_view bytes)
 {
-    auto const end = std::find_if(bytes.begin(), bytes.end(), [](char byte) { return (byte & 0x80) != 0; });
-    return static_cast<std::size_t>(end - bytes.begin());
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
+    std::size_t length = 0;
+    while (length + 4 * sizeof(std::uint64_t) <= bytes.size()) {
+        std::uint64_t words[4] {};
+        std::memcpy(words, bytes.data() + length, sizeof words);
+        if (((words[0] | words[1] | words[2] | words[3]) & high_bits) != 0)
+            break;
+        length += sizeof words;
+    }
+    while (length < bytes.size() && (bytes[length] & 0x80) == 0)
+        ++length;
+    return length;
 }
 
 // True if every ASCII character is its own byte in the codeset, both ways, and the codeset has no
@@ -106,6 +122,82 @@ bool ascii_passes_through(std::string const& codeset)
     return true;
 }
 
+// A single-byte codeset's characters past ASCII, read once from iconv both ways: each byte's
+// character, and each character's byte. With them a text converts without a call per character.
+// Not single-byte (empty) where some byte only starts a character of more bytes.
+class SingleByteForms {
+public:
+    SingleByteForms(std::string const& codeset, bool ascii_is_itself)
+    {
+        if (!ascii_is_itself)
+            return;
+        iconv_t const decoder = iconv_open("UTF-8", codeset.c_str());
+        iconv_t const encoder = iconv_open(codeset.c_str(), "UTF-8");
+        single_byte = decoder != no_converter && encoder != no_converter;
+        for (int value = 0x80; single_byte && value < 0x100; ++value) {
+            std::string const byte(1, static_cast<char>(value));
+            std::string_view in = byte;
+            std::string form;
+            Converted const result = convert_part(decoder, in, form);
+            single_byte = result != Converted::cut_off;
+            std::string back;
+            if (result != Converted::all || form.empty() || !convert(encoder, form, back) || back != byte)
+                continue; // Not a character, or not the one the system writes for it.
+            auto const [code_point, length] = detail::next_code_point(form);
+            if (length != form.size())
+                continue;
+            utf8_of_byte[static_cast<std::size_t>(value - 0x80)] = form;
+            byte_of_code_point.emplace_back(code_point, byte[0]);
+        }
+        if (decoder != no_converter)
+            iconv_close(decoder);
+        if (encoder != no_converter)
+            iconv_close(encoder);
+        std::sort(byte_of_code_point.begin(), byte_of_code_point.end());
+    }
+
+    [[nodiscard]] bool known() const { return single_byte; }
+
+    // Appends the text of bytes past ASCII; false at a byte that is no character.
+    [[nodiscard]] bool decode(std::string_view bytes, std::string& text) const
+    {
+        for (char const byte : bytes) {
+            std::string const& form = utf8_of_byte[static_cast<unsigned char>(byte) - 0x80u];
+            if (form.empty())
+                return false;
+            text += form;
+        }
+        return true;
+    }
+
+    // Appends the bytes of whole UTF-8 characters past ASCII; false at one the codeset lacks.
+    [[nodiscard]] bool encode(std::string_view characters, std::string& bytes) const
+    {
+        while (!characters.empty()) {
+            auto const [code_point, length] = detail::next_code_point(characters);
+            auto const found = std::lower_bound(byte_of_code_point.begin(), byte_of_code_point.end(), code_point,
+                [](auto const& entry, char32_t wanted) { return entry.first < wanted; });
+            if (length == 0 || found == byte_of_code_point.end() || found->first != code_point)
+                return false;
+            bytes += found->second;
+            characters.remove_prefix(length);
+        }
+        return true;
+    }
+
+private:
+    bool single_byte { false };
+    std::array<std::string, 128> utf8_of_byte;
+    std::vector<std::pair<char32_t, char>> byte_of_code_point;
+};
+
+// The length of the run of bytes past ASCII that `bytes` starts with.
+std::size_t run_past_ascii(std::string_view bytes)
+{
+    auto const end = std::find_if(bytes.begin(), bytes.end(), [](char byte) { return (byte & 0x80) == 0; });
+    return static_cast<std::size_t>(end - bytes.begin());
+}
+
 } // namespace
 
 bool detail::system_encoding_is_utf8()
@@ -119,9 +211,10 @@ namespace {
 // The locale's codeset to UTF-8, slice by slice.
 class IconvDecoder final : public detail::SystemDecoder {
 public:
-    IconvDecoder(iconv_t opened, bool ascii_is_itself)
+    IconvDecoder(iconv_t opened, bool ascii_is_itself, std::string const& codeset)
         : converter(opened)
         , ascii_passes(ascii_is_itself)
+        , forms(codeset, ascii_is_itself)
     {
     }
     ~IconvDecoder() override { iconv_close(converter); }
@@ -162,6 +255,13 @@ public:
             bytes.remove_prefix(run);
             if (bytes.empty())
                 break;
+            if (forms.known()) {
+                std::size_t const others = run_past_ascii(bytes);
+                if (!forms.decode(bytes.substr(0, others), text))
+                    return false;
+                bytes.remove_prefix(others);
+                continue;
+            }
             std::string_view stretch = bytes.substr(0, converted_stretch);
             std::size_t const stretch_size = stretch.size();
             Converted const result = convert_part(converter, stretch, text);
@@ -184,6 +284,7 @@ private:
 
     iconv_t converter;
     bool ascii_passes;
+    SingleByteForms const forms;
     std::string cut_off;
 };
 
@@ -195,7 +296,7 @@ std::unique_ptr<detail::SystemDecoder> detail::make_system_decoder()
     iconv_t const converter = iconv_open("UTF-8", codeset.c_str());
     if (converter == no_converter)
         return nullptr;
-    return std::make_unique<IconvDecoder>(converter, ascii_passes_through(codeset));
+    return std::make_unique<IconvDecoder>(converter, ascii_passes_through(codeset), codeset);
 }
 
 namespace {
@@ -214,9 +315,10 @@ public:
 
 class IconvEncoder final : public detail::SystemEncoder {
 public:
-    IconvEncoder(iconv_t opened, bool ascii_is_itself)
+    IconvEncoder(iconv_t opened, bool ascii_is_itself, std::string const& codeset)
         : converter(opened)
         , ascii_passes(ascii_is_itself)
+        , forms(codeset, ascii_is_itself)
     {
     }
     ~IconvEncoder() override { iconv_close(converter); }
@@ -248,6 +350,7 @@ public:
 private:
     iconv_t converter;
     bool ascii_passes;
+    SingleByteForms const forms;
 };
 
 } // namespace
@@ -260,7 +363,7 @@ std::unique_ptr<detail::SystemEncoder> detail::make_system_encoder()
     iconv_t const converter = iconv_open(codeset.c_str(), "UTF-8");
     if (converter == no_converter)
         return nullptr;
-    return std::make_unique<IconvEncoder>(converter, ascii_passes_through(codeset));
+    return std::make_unique<IconvEncoder>(converter, ascii_passes_through(codeset), codeset);
 }
 
 } // namespace shatterwick
