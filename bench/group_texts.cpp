@@ -51,19 +51,14 @@ std::string realistic_group_text(std::size_t size, std::string const& name)
     return text;
 }
 
-std::string small_named_blocks(std::size_t size)
+std::string small_named_blocks(std::size_t size, std::string const& name, std::string const& comment)
 {
     std::string text;
     text.reserve(size + 4096);
     for (std::size_t number = 0; text.size() < size; ++number) {
         if (number % 7 == 0)
-            text += "// Gr\xC3\xB6\xC3\x9F"
-                    "e, caf\xC3\xA9, 5 \xE2\x82\xAC, ma\xC3\xB1"
-                    "ana, Stra\xC3\x9F"
-                    "e\n";
-        text += "Block\n{\n  Name = \"pi\xC3\xA8"
-                "ce_"
-            + std::to_string(number) + "\";\n";
+            text += "// " + comment + "\n";
+        text += "Block\n{\n  Name = \"" + name + "_" + std::to_string(number) + "\";\n";
         text += "  Mass = 1250;\n  Material = \"Steel\";\n  Position = 12.5, 0.25, -3.75;\n";
         text += "  Rotation = 0, 90, 0;\n  Scale = 1, 1, 1;\n  Health = 100;\n";
         text += "  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n}\n";

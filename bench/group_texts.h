@@ -13,10 +13,17 @@ namespace shatterwick::bench {
 // (UTF-8), as files that name their parts in the user's language do.
 std::string realistic_group_text(std::size_t size, std::string const& name = {});
 
-// Small blocks of eight lines, each with the marker pair and a name with an accented letter
-// ("pièce_N"), and a comment with é, €, ñ and ß before every seventh block (UTF-8): the mix of a
-// modder's file in a Western European language, where most lines are ASCII but few spans are long.
-std::string small_named_blocks(std::size_t size);
+// Small blocks of thirteen lines, each with the marker pair and a name "<name>_N", and a line
+// "// <comment>" before every seventh block (UTF-8): the mix of a modder's file in their own
+// language, where most lines are ASCII but few spans are long. By default the name has an accented
+// letter ("pièce") and the comment é, €, ñ and ß, as a Western European file has.
+std::string small_named_blocks(std::size_t size,
+    std::string const& name = "pi\xC3\xA8"
+                              "ce",
+    std::string const& comment = "Gr\xC3\xB6\xC3\x9F"
+                                 "e, caf\xC3\xA9, 5 \xE2\x82\xAC, ma\xC3\xB1"
+                                 "ana, Stra\xC3\x9F"
+                                 "e");
 
 // Thousands of keywords with no marker line anywhere.
 std::string keywords_without_markers(std::size_t size);

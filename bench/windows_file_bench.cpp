@@ -174,9 +174,14 @@ int main(int argc, char** argv)
 
     if (step == "prepare") {
         bool const small = argc == 5 && std::string(argv[4]) == "small";
-        auto const bytes = shatterwick::encode_group_text(small
-                ? shatterwick::bench::small_named_blocks(megabytes * mebibyte)
-                : shatterwick::bench::realistic_group_text(megabytes * mebibyte, block_name(code_page)));
+        // Code page 932 has none of the Western European letters: there the name and the comment
+        // are Japanese.
+        std::string const text = !small
+            ? shatterwick::bench::realistic_group_text(megabytes * mebibyte, block_name(code_page))
+            : code_page == 932 ? shatterwick::bench::small_named_blocks(
+                                     megabytes * mebibyte, "\xE9\x83\xA8\xE5\x93\x81", block_name(code_page))
+                               : shatterwick::bench::small_named_blocks(megabytes * mebibyte);
+        auto const bytes = shatterwick::encode_group_text(text);
         if (!bytes || !write_file(input, *bytes))
             return 1;
         if (shatterwick::destroy_group_file(input, 100) != shatterwick::DestroyOutcome::created)

@@ -2,11 +2,12 @@
 # The Windows benchmark, under Wine: a whole Destroy against a plain atomic copy of the same sizes,
 # at 64 MB and 200 MB of realistic text, in the ANSI code pages 1252, 65001 and 932. Each step runs
 # five times, each in a process of its own; the medians and their ratios are printed at the end.
-# Usage: scripts/wine-bench.sh [--folder DIR] [SIZE_MB...]   (default: 64 200)
+# Usage: scripts/wine-bench.sh [--folder DIR] [--small] [SIZE_MB...]   (default: 64 200)
 #   --folder DIR  where the files go (default: the build folder); a tmpfs such as /dev/shm gives the
 #                 figures without the disk. It runs in the Debian 13 root, where the Windows side
 #                 is built (scripts/lib/debian13-root.sh): DIR is a folder there, inside the clone,
 #                 /tmp or /dev/shm.
+#   --small       small blocks with accented names and comments instead of the realistic text
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
@@ -19,6 +20,11 @@ folder=$PWD/build/windows-cross
 if [ "${1:-}" = --folder ]; then
     folder=$(cd "$2" && pwd)
     shift 2
+fi
+text=()
+if [ "${1:-}" = --small ]; then
+    text=(small)
+    shift
 fi
 
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis
@@ -63,7 +69,7 @@ run() { # locale, program, step, size
 for setting in "C.UTF-8 $exe" "C.UTF-8 $utf8_exe" "ja_JP.UTF-8 $exe"; do
     read -r locale program <<< "$setting"
     for size in "${sizes[@]}"; do
-        LC_ALL=$locale "$wine64" "$program" prepare "Z:$files" "$size" < /dev/null > /dev/null 2>&1 \
+        LC_ALL=$locale "$wine64" "$program" prepare "Z:$files" "$size" "${text[@]}" < /dev/null > /dev/null 2>&1 \
             || { echo "preparing $size MB failed"; exit 1; }
         for _ in 1 2 3 4 5; do
             run "$locale" "$program" copy "$size"
