@@ -13,11 +13,16 @@
 //            "Destroy!" pressed, with dialogs that answer at once; timed from the press to the Info box,
 //            with the longest time the window went without answering a timer of 10 ms
 //   copy     reads the file whole and writes the output's number of bytes through QSaveFile
+//   read     only reads and decodes the file
+//   encode   reads, rewrites and encodes, writing nothing
 // Prints: code_page=... megabytes=... step=... milliseconds=... peak_added_mib=... input_mib=...
 //         silence_ms=... (the longest the run went without telling its progress, or the window
 //         without answering; 0 for the copy)
 
+#include "damage/block_rewriting.h"
+#include "damage/damage_pattern.h"
 #include "group_file/destroy_group_file.h"
+#include "group_file/group_file.h"
 #include "group_text/group_text.h"
 #include "ui/action_frame.h"
 #include "ui/main_application.h"
@@ -156,6 +161,20 @@ bool destroy_through_the_window(QString const& input, char* program, Memory& bef
     return dialogs.box_text == "New file has been created!";
 }
 
+// Encodes each piece as a save would, and keeps nothing.
+class DiscardingSink final : public shatterwick::TextSink {
+public:
+    bool write(std::string_view piece) override
+    {
+        bytes.clear();
+        return encoder.encode(piece, bytes);
+    }
+
+private:
+    shatterwick::GroupTextEncoder encoder;
+    std::string bytes;
+};
+
 } // namespace
 
 Q_IMPORT_PLUGIN(QOffscreenIntegrationPlugin)
@@ -207,7 +226,14 @@ int main(int argc, char** argv)
         silence_ms = silence.milliseconds();
     } else if (step == "copy")
         ok = shatterwick::bench::plain_atomic_copy(input, output, output_size);
-    else if (step == "window")
+    else if (step == "read")
+        ok = shatterwick::read_group_file(input).has_value();
+    else if (step == "encode") {
+        // Read, rewrite and encode, with nothing written: what a Destroy costs without its save.
+        auto const text = shatterwick::read_group_file(input);
+        DiscardingSink sink;
+        ok = text && shatterwick::rewrite_blocks(*text, shatterwick::make_damage_pattern(100).damaged, sink);
+    } else if (step == "window")
         ok = destroy_through_the_window(input, argv[0], before, start, end, silence_ms);
     else
         return 2;

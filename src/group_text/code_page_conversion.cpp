@@ -1,6 +1,7 @@
 #include "group_text/code_page_conversion.h"
 
 #include "group_text/line_ends.h"
+#include "group_text/string_room.h"
 #include "group_text/utf8.h"
 #include "group_text/word_scan.h"
 
@@ -106,36 +107,36 @@ bool CodePage::decode(std::string_view bytes, std::string& text)
 // One pass, in room made once, eight bytes at a time up to each byte that is not ASCII.
 bool CodePage::decode_by_table(std::string_view bytes, std::string& text) const
 {
-    std::size_t const offset = text.size();
-    // No byte's UTF-8 form is longer than three bytes.
-    text.resize(offset + bytes.size() + 2 * count_non_ascii(bytes));
-    char* out = text.data() + offset;
-    char const* in = bytes.data();
-    char const* const end = in + bytes.size();
-    auto const one = [&] {
-        if (static_cast<unsigned char>(*in) < 0x80) {
-            *out++ = *in++;
-            return true;
-        }
-        SingleByteTable::Utf8Form const& form = table->utf8_of(*in++);
-        std::memcpy(out, form.bytes.data(), form.bytes.size());
-        out += form.length;
-        return form.length != 0;
-    };
     bool decoded = true;
-    while (decoded && end - in >= 8) {
-        std::uint64_t const word = word_at(in);
-        std::uint64_t const others = word & 0x8080808080808080u;
-        std::memcpy(out, &word, sizeof word);
-        std::size_t const before = first_marked(others);
-        in += before;
-        out += before;
-        if (others != 0)
+    // No byte's UTF-8 form is longer than three bytes.
+    append_in_room(text, bytes.size() + 2 * count_non_ascii(bytes), [&](char* const room) -> std::size_t {
+        char* out = room;
+        char const* in = bytes.data();
+        char const* const end = in + bytes.size();
+        auto const one = [&] {
+            if (static_cast<unsigned char>(*in) < 0x80) {
+                *out++ = *in++;
+                return true;
+            }
+            SingleByteTable::Utf8Form const& form = table->utf8_of(*in++);
+            std::memcpy(out, form.bytes.data(), form.bytes.size());
+            out += form.length;
+            return form.length != 0;
+        };
+        while (decoded && end - in >= 8) {
+            std::uint64_t const word = word_at(in);
+            std::uint64_t const others = word & 0x8080808080808080u;
+            std::memcpy(out, &word, sizeof word);
+            std::size_t const before = first_marked(others);
+            in += before;
+            out += before;
+            if (others != 0)
+                decoded = one();
+        }
+        while (decoded && in < end)
             decoded = one();
-    }
-    while (decoded && in < end)
-        decoded = one();
-    text.resize(decoded ? static_cast<std::size_t>(out - text.data()) : offset);
+        return decoded ? static_cast<std::size_t>(out - room) : 0;
+    });
     return decoded;
 }
 
