@@ -105,20 +105,18 @@ void DestroyPipeline(benchmark::State& state)
     report(state, destroy_once);
 }
 
+// Arguments: megabytes, then the text (0 realistic, 1 small named blocks).
+void sizes_and_texts(benchmark::internal::Benchmark* run)
+{
+    run->ArgNames({ "MB", "text" })
+        ->Args({ 64, 0 })
+        ->Args({ 200, 0 })
+        ->Args({ 200, 1 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 } // namespace
 
-// Arguments: megabytes, then the text (0 realistic, 1 small named blocks).
-BENCHMARK(PlainAtomicCopy)
-    ->ArgNames({ "MB", "text" })
-    ->Args({ 64, 0 })
-    ->Args({ 200, 0 })
-    ->Args({ 200, 1 })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(DestroyPipeline)
-    ->ArgNames({ "MB", "text" })
-    ->Args({ 64, 0 })
-    ->Args({ 200, 0 })
-    ->Args({ 200, 1 })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(PlainAtomicCopy)->Apply(sizes_and_texts);
+BENCHMARK(DestroyPipeline)->Apply(sizes_and_texts);
