@@ -20,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,10 +80,37 @@ bool plain_atomic_copy_once(Files const& f)
     return bench::plain_atomic_copy(f.input, f.output, f.output_size);
 }
 
+// A Cancel near the end of the save, when the most is written: how long from the stop to the end
+// of the run, in milliseconds (the goal: half a second).
+double cancel_ms = 0;
+
+class LateCancel final : public DestroyProgress {
+public:
+    bool go_on(std::uint64_t done, std::uint64_t total) override
+    {
+        if (done * 10 < total * 9)
+            return true;
+        stopped = std::chrono::steady_clock::now();
+        return false;
+    }
+
+    std::chrono::steady_clock::time_point stopped;
+};
+
+bool cancel_once(Files const& f)
+{
+    LateCancel cancel;
+    bool const cancelled = destroy_group_file(f.input, 100, {}, &cancel) == DestroyOutcome::cancelled;
+    cancel_ms = std::max(cancel_ms,
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cancel.stopped).count());
+    return cancelled;
+}
+
 void report(benchmark::State& state, bool (*run)(Files const&))
 {
     Files const& f = files(static_cast<std::size_t>(state.range(0)), static_cast<Text>(state.range(1)));
     longest_silence_ms = 0;
+    cancel_ms = 0;
     for (auto _ : state) {
         if (!run(f))
             state.SkipWithError("a file step failed");
@@ -94,6 +123,8 @@ void report(benchmark::State& state, bool (*run)(Files const&))
     state.counters["peak_MB"] = static_cast<double>(added) / megabyte;
     // The goal: the window answers at least every 250 ms (a Destroy only; the copy tells nothing).
     state.counters["silence_ms"] = longest_silence_ms;
+    if (run == cancel_once)
+        state.counters["cancel_ms"] = cancel_ms;
 }
 
 void PlainAtomicCopy(benchmark::State& state)
@@ -103,6 +134,10 @@ void PlainAtomicCopy(benchmark::State& state)
 void DestroyPipeline(benchmark::State& state)
 {
     report(state, destroy_once);
+}
+void DestroyCancelledLate(benchmark::State& state)
+{
+    report(state, cancel_once);
 }
 
 // Arguments: megabytes, then the text (0 realistic, 1 small named blocks).
@@ -120,3 +155,4 @@ void sizes_and_texts(benchmark::internal::Benchmark* run)
 
 BENCHMARK(PlainAtomicCopy)->Apply(sizes_and_texts);
 BENCHMARK(DestroyPipeline)->Apply(sizes_and_texts);
+BENCHMARK(DestroyCancelledLate)->Apply(sizes_and_texts);

@@ -88,10 +88,21 @@ bool commit_in_place(int descriptor, bool emptied)
     return written && closed;
 }
 
+// Closes a descriptor on a thread of its own. Where it is a file's last reference, the close frees
+// the file's blocks, which on a large file takes a long moment (a quarter of a second for 700 MB on
+// ext4) in which the window could not answer.
+void close_on_a_thread(int descriptor)
+{
+    try {
+        std::thread([descriptor] { ::close(descriptor); }).detach();
+    } catch (...) {
+        ::close(descriptor); // No thread to be had: the window waits for the close.
+    }
+}
+
 // Holds the earlier file open across the rename that replaces it, so that the rename does not
-// free its blocks: on a large file that takes a long moment (a quarter of a second for 700 MB on
-// ext4), in which the window could not answer. The last close frees them instead, and goes to a
-// thread of its own. The file itself is never changed, so another program reading it reads on.
+// free its blocks; the close that then frees them goes to a thread of its own. The file itself is
+// never changed, so another program reading it reads on.
 class EarlierFileHold {
 public:
     explicit EarlierFileHold(QByteArray const& path)
@@ -100,13 +111,8 @@ public:
     }
     ~EarlierFileHold()
     {
-        if (descriptor < 0)
-            return;
-        try {
-            std::thread([held = descriptor] { ::close(held); }).detach();
-        } catch (...) {
-            ::close(descriptor); // No thread to be had: the window waits for the close.
-        }
+        if (descriptor >= 0)
+            close_on_a_thread(descriptor);
     }
     EarlierFileHold(EarlierFileHold const&) = delete;
     EarlierFileHold& operator=(EarlierFileHold const&) = delete;
@@ -162,8 +168,10 @@ ReplacementFile::~ReplacementFile()
         ::close(native->descriptor);
         return;
     }
-    ::close(native->descriptor);
+    // The name goes first, and the close that frees what was written goes to a thread of its own,
+    // so that a Cancel late in a large save ends at once.
     ::unlink(native->temporary.constData());
+    close_on_a_thread(native->descriptor);
 }
 
 bool ReplacementFile::is_open() const
