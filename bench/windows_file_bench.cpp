@@ -13,6 +13,8 @@
 //            "Destroy!" pressed, with dialogs that answer at once; timed from the press to the Info box,
 //            with the longest time the window went without answering a timer of 10 ms
 //   copy     reads the file whole and writes the output's number of bytes through QSaveFile
+//   cancel   a Destroy stopped near the end of its save; its silence_ms is the time from the stop
+//            to the end of the run
 //   read     only reads and decodes the file
 //   encode   reads, rewrites and encodes, writing nothing
 // Prints: code_page=... megabytes=... step=... milliseconds=... peak_added_mib=... input_mib=...
@@ -161,6 +163,20 @@ bool destroy_through_the_window(QString const& input, char* program, Memory& bef
     return dialogs.box_text == "New file has been created!";
 }
 
+// Stops the run near the end of its save, when the most is written, and notes when.
+class LateCancel final : public shatterwick::DestroyProgress {
+public:
+    bool go_on(std::uint64_t done, std::uint64_t total) override
+    {
+        if (done * 10 < total * 9)
+            return true;
+        stopped = std::chrono::steady_clock::now();
+        return false;
+    }
+
+    std::chrono::steady_clock::time_point stopped;
+};
+
 // Encodes each piece as a save would, and keeps nothing.
 class DiscardingSink final : public shatterwick::TextSink {
 public:
@@ -226,7 +242,13 @@ int main(int argc, char** argv)
         silence_ms = silence.milliseconds();
     } else if (step == "copy")
         ok = shatterwick::bench::plain_atomic_copy(input, output, output_size);
-    else if (step == "read")
+    else if (step == "cancel") {
+        // The silence is here the time from the stop to the end of the run.
+        LateCancel cancel;
+        ok = shatterwick::destroy_group_file(input, 100, {}, &cancel) == shatterwick::DestroyOutcome::cancelled;
+        silence_ms
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cancel.stopped).count();
+    } else if (step == "read")
         ok = shatterwick::read_group_file(input).has_value();
     else if (step == "encode") {
         // Read, rewrite and encode, with nothing written: what a Destroy costs without its save.

@@ -26,6 +26,7 @@ namespace shatterwick {
 
 struct ReplacementFile::Native {
     std::wstring target;
+    std::wstring temporary; // The name the file is written under until the rename.
     HANDLE handle { INVALID_HANDLE_VALUE };
     std::size_t unflushed { 0 };
     // Writing the earlier file itself, where the folder's rights let this user write files but
@@ -69,12 +70,31 @@ bool empty(HANDLE handle)
     return SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
 }
 
-// Marks the open file to go when it is closed.
-void discard(HANDLE handle)
+// Removes the open file `name`. Where the file system takes the name away at once (POSIX
+// semantics, NTFS since Windows 10 1709), the close, which frees what was written, goes to a
+// thread of its own: on a large file it takes a long moment in which the window could not answer,
+// and a Cancel late in a large save would wait for it. Where the name stays until the close (other
+// file systems, Wine), the file goes when it is closed, here.
+void discard(HANDLE handle, std::wstring const& name)
 {
-    FILE_DISPOSITION_INFO disposition {};
-    disposition.DeleteFile = TRUE;
-    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+    // FileDispositionInfoEx and its flags, of Windows 10 1607 on, which the headers show only to a
+    // newer target than the one built for.
+    constexpr auto disposition_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+    struct {
+        DWORD flags;
+    } at_once { 0x1 | 0x2 }; // Delete, with POSIX semantics.
+    if (SetFileInformationByHandle(handle, disposition_info_ex, &at_once, sizeof at_once)
+        && GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        try {
+            std::thread([handle] { CloseHandle(handle); }).detach();
+            return;
+        } catch (...) {
+        }
+    } else {
+        FILE_DISPOSITION_INFO on_close {};
+        on_close.DeleteFile = TRUE;
+        SetFileInformationByHandle(handle, FileDispositionInfo, &on_close, sizeof on_close);
+    }
     CloseHandle(handle);
 }
 
@@ -95,8 +115,9 @@ ReplacementFile::ReplacementFile(QString const& path)
     for (int attempt = 0; attempt < 16 && native->handle == INVALID_HANDLE_VALUE; ++attempt) {
         QString const temporary
             = stem + QString(".%1").arg(QRandomGenerator::global()->bounded(0x1000000u), 6, 16, QChar('0'));
-        native->handle = CreateFileW(long_path(temporary).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
+        native->temporary = long_path(temporary);
+        native->handle = CreateFileW(
+            native->temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         error = native->handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
         bool const too_long = error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_INVALID_NAME;
         if (too_long && stem == target)
@@ -129,7 +150,7 @@ ReplacementFile::~ReplacementFile()
         CloseHandle(native->handle);
         return;
     }
-    discard(native->handle);
+    discard(native->handle, native->temporary);
 }
 
 bool ReplacementFile::is_open() const
@@ -179,7 +200,7 @@ bool ReplacementFile::commit(RetryPause const& pause)
         return written;
     }
     if (!FlushFileBuffers(handle)) {
-        discard(handle);
+        discard(handle, native->temporary);
         return false;
     }
     bool renamed = rename_onto(handle, native->target);
@@ -194,7 +215,7 @@ bool ReplacementFile::commit(RetryPause const& pause)
         error = renamed ? ERROR_SUCCESS : GetLastError();
     }
     if (!renamed) {
-        discard(handle);
+        discard(handle, native->temporary);
         return false;
     }
     // The flushed file is under its name already: a handle that fails to close does not unsave it.
