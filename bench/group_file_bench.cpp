@@ -10,6 +10,7 @@
 #include "group_text/group_text.h"
 
 #include "group_texts.h"
+#include "late_cancel.h"
 #include "longest_silence.h"
 #include "peak_memory.h"
 #include "plain_atomic_copy.h"
@@ -80,29 +81,15 @@ bool plain_atomic_copy_once(Files const& f)
     return bench::plain_atomic_copy(f.input, f.output, f.output_size);
 }
 
-// A Cancel near the end of the save, when the most is written: how long from the stop to the end
-// of the run, in milliseconds (the goal: half a second).
+// How long from a late Cancel to the end of the run, in milliseconds, the longest of a benchmark's
+// runs.
 double cancel_ms = 0;
-
-class LateCancel final : public DestroyProgress {
-public:
-    bool go_on(std::uint64_t done, std::uint64_t total) override
-    {
-        if (done * 10 < total * 9)
-            return true;
-        stopped = std::chrono::steady_clock::now();
-        return false;
-    }
-
-    std::chrono::steady_clock::time_point stopped;
-};
 
 bool cancel_once(Files const& f)
 {
-    LateCancel cancel;
+    bench::LateCancel cancel;
     bool const cancelled = destroy_group_file(f.input, 100, {}, &cancel) == DestroyOutcome::cancelled;
-    cancel_ms = std::max(cancel_ms,
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cancel.stopped).count());
+    cancel_ms = std::max(cancel_ms, cancel.milliseconds_since_the_stop());
     return cancelled;
 }
 

@@ -31,6 +31,7 @@
 #include "ui/platform_dialogs.h"
 
 #include "group_texts.h"
+#include "late_cancel.h"
 #include "longest_silence.h"
 #include "plain_atomic_copy.h"
 
@@ -163,20 +164,6 @@ bool destroy_through_the_window(QString const& input, char* program, Memory& bef
     return dialogs.box_text == "New file has been created!";
 }
 
-// Stops the run near the end of its save, when the most is written, and notes when.
-class LateCancel final : public shatterwick::DestroyProgress {
-public:
-    bool go_on(std::uint64_t done, std::uint64_t total) override
-    {
-        if (done * 10 < total * 9)
-            return true;
-        stopped = std::chrono::steady_clock::now();
-        return false;
-    }
-
-    std::chrono::steady_clock::time_point stopped;
-};
-
 // Encodes each piece as a save would, and keeps nothing.
 class DiscardingSink final : public shatterwick::TextSink {
 public:
@@ -244,10 +231,9 @@ int main(int argc, char** argv)
         ok = shatterwick::bench::plain_atomic_copy(input, output, output_size);
     else if (step == "cancel") {
         // The silence is here the time from the stop to the end of the run.
-        LateCancel cancel;
+        shatterwick::bench::LateCancel cancel;
         ok = shatterwick::destroy_group_file(input, 100, {}, &cancel) == shatterwick::DestroyOutcome::cancelled;
-        silence_ms
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cancel.stopped).count();
+        silence_ms = cancel.milliseconds_since_the_stop();
     } else if (step == "read")
         ok = shatterwick::read_group_file(input).has_value();
     else if (step == "encode") {
