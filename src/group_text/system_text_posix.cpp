@@ -14,6 +14,8 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,12 +124,14 @@ bool ascii_passes_through(std::string const& codeset)
     return true;
 }
 
-// A single-byte codeset's characters past ASCII, read once from iconv both ways: each byte's
-// character, and each character's byte. With them a text converts without a call per character.
-// Not single-byte (empty) where some byte only starts a character of more bytes.
-class SingleByteForms {
+// What a codeset lets pass without iconv: ASCII (see ascii_passes_through), and in a single-byte
+// codeset its characters past ASCII too, read from iconv both ways: each byte's character, and each
+// character's byte. With them a text converts without a call per character. Not single-byte where
+// some byte only starts a character of more bytes.
+class CodesetForms {
 public:
-    SingleByteForms(std::string const& codeset, bool ascii_is_itself)
+    explicit CodesetForms(std::string const& codeset)
+        : ascii_is_itself(ascii_passes_through(codeset))
     {
         if (!ascii_is_itself)
             return;
@@ -156,6 +160,7 @@ public:
         std::sort(byte_of_code_point.begin(), byte_of_code_point.end());
     }
 
+    [[nodiscard]] bool ascii_passes() const { return ascii_is_itself; }
     [[nodiscard]] bool known() const { return single_byte; }
 
     // Appends the text of bytes past ASCII; false at a byte that is no character.
@@ -186,10 +191,24 @@ public:
     }
 
 private:
+    bool ascii_is_itself;
     bool single_byte { false };
     std::array<std::string, 128> utf8_of_byte;
     std::vector<std::pair<char32_t, char>> byte_of_code_point;
 };
+
+// The forms of a codeset, read once: a read and a save each convert, and the user's codeset can only
+// change with the environment between runs.
+CodesetForms const& forms_of(std::string const& codeset)
+{
+    static std::mutex guard;
+    static std::map<std::string, CodesetForms> read;
+    std::lock_guard const lock(guard);
+    auto found = read.find(codeset);
+    if (found == read.end())
+        found = read.try_emplace(codeset, codeset).first;
+    return found->second;
+}
 
 // The length of the run of bytes past ASCII that `bytes` starts with.
 std::size_t run_past_ascii(std::string_view bytes)
@@ -211,10 +230,9 @@ namespace {
 // The locale's codeset to UTF-8, slice by slice.
 class IconvDecoder final : public detail::SystemDecoder {
 public:
-    IconvDecoder(iconv_t opened, bool ascii_is_itself, std::string const& codeset)
+    IconvDecoder(iconv_t opened, CodesetForms const& codeset_forms)
         : converter(opened)
-        , ascii_passes(ascii_is_itself)
-        , forms(codeset, ascii_is_itself)
+        , forms(codeset_forms)
     {
     }
     ~IconvDecoder() override { iconv_close(converter); }
@@ -240,7 +258,7 @@ public:
             bytes.remove_prefix(consumed - cut_off.size());
             cut_off.clear();
         }
-        if (!ascii_passes) {
+        if (!forms.ascii_passes()) {
             Converted const result = convert_part(converter, bytes, text);
             if (result == Converted::cut_off)
                 cut_off.assign(bytes);
@@ -283,8 +301,7 @@ private:
     static constexpr std::size_t converted_stretch = 32;
 
     iconv_t converter;
-    bool ascii_passes;
-    SingleByteForms const forms;
+    CodesetForms const& forms;
     std::string cut_off;
 };
 
@@ -296,7 +313,7 @@ std::unique_ptr<detail::SystemDecoder> detail::make_system_decoder()
     iconv_t const converter = iconv_open("UTF-8", codeset.c_str());
     if (converter == no_converter)
         return nullptr;
-    return std::make_unique<IconvDecoder>(converter, ascii_passes_through(codeset), codeset);
+    return std::make_unique<IconvDecoder>(converter, forms_of(codeset));
 }
 
 namespace {
@@ -315,10 +332,9 @@ public:
 
 class IconvEncoder final : public detail::SystemEncoder {
 public:
-    IconvEncoder(iconv_t opened, bool ascii_is_itself, std::string const& codeset)
+    IconvEncoder(iconv_t opened, CodesetForms const& codeset_forms)
         : converter(opened)
-        , ascii_passes(ascii_is_itself)
-        , forms(codeset, ascii_is_itself)
+        , forms(codeset_forms)
     {
     }
     ~IconvEncoder() override { iconv_close(converter); }
@@ -327,7 +343,7 @@ public:
 
     bool encode(std::string_view whole_characters, std::string& bytes) override
     {
-        if (!ascii_passes)
+        if (!forms.ascii_passes())
             return convert(converter, whole_characters, bytes);
         // Runs of ASCII are copied, and only the characters between them go through iconv: the
         // text is whole UTF-8, where every byte of a longer character is past ASCII.
@@ -349,8 +365,7 @@ public:
 
 private:
     iconv_t converter;
-    bool ascii_passes;
-    SingleByteForms const forms;
+    CodesetForms const& forms;
 };
 
 } // namespace
@@ -363,7 +378,7 @@ std::unique_ptr<detail::SystemEncoder> detail::make_system_encoder()
     iconv_t const converter = iconv_open(codeset.c_str(), "UTF-8");
     if (converter == no_converter)
         return nullptr;
-    return std::make_unique<IconvEncoder>(converter, ascii_passes_through(codeset), codeset);
+    return std::make_unique<IconvEncoder>(converter, forms_of(codeset));
 }
 
 } // namespace shatterwick
