@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang-format-19 locales
+    clang-format-19 clang libclang-rt-dev locales
     desktop-file-utils appstream dpkg-dev file devscripts lintian strace
     "$@"
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the optimised build, then the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the whole tool, its
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each fuzz
+# target (fuzz/; scripts/fuzz.sh runs the long campaign), then the whole tool, its
 # installer and every test built for Windows, the tests run under Wine, and last the optimised
 # build and its tests on Debian 13. The Windows side and Debian 13 run in a Debian 13 root that
 # is made once from this machine's package sources (scripts/lib/debian13-root.sh).
@@ -15,6 +16,11 @@ for preset in default sanitize; do
     cmake --build --preset "$preset" -j2
     ctest --preset "$preset" -j2
 done
+
+echo "== fuzz targets, a few seconds each =="
+cmake --preset fuzz
+cmake --build --preset fuzz -j2
+ctest --preset fuzz -j2
 
 echo "== windows-cross build, tests under Wine =="
 scripts/wine-tests.sh

@@ -127,11 +127,13 @@ bool ascii_passes_through(std::string const& codeset)
 // What a codeset lets pass without iconv: ASCII (see ascii_passes_through), and in a single-byte
 // codeset its characters past ASCII too, read from iconv both ways: each byte's character, and each
 // character's byte. With them a text converts without a call per character. Not single-byte where
-// some byte only starts a character of more bytes.
+// some byte only starts a character of more bytes. Where iconv converts, it checks what iconv
+// would drop.
 class CodesetForms {
 public:
-    explicit CodesetForms(std::string const& codeset)
-        : ascii_is_itself(ascii_passes_through(codeset))
+    explicit CodesetForms(std::string const& codeset_name)
+        : codeset(codeset_name)
+        , ascii_is_itself(ascii_passes_through(codeset_name))
     {
         if (!ascii_is_itself)
             return;
@@ -190,7 +192,34 @@ public:
         return true;
     }
 
+    // False if `characters` hold a Unicode tag character (U+E0000 to U+E007F) that the codeset
+    // lacks. glibc's iconv skips such a character instead of failing, which would drop it from a
+    // file without a word, so each one is tried alone.
+    [[nodiscard]] bool has_every_tag_of(std::string_view characters) const
+    {
+        for (std::size_t at = characters.find('\xF3'); at != std::string_view::npos;
+            at = characters.find('\xF3', at + 1)) {
+            std::string_view const character = characters.substr(at, 4);
+            if (character.size() == 4 && character[1] == '\xA0' && (character[2] == '\x80' || character[2] == '\x81')
+                && !has_form(character))
+                return false;
+        }
+        return true;
+    }
+
 private:
+    bool has_form(std::string_view character) const
+    {
+        iconv_t const probe = iconv_open(codeset.c_str(), "UTF-8");
+        if (probe == no_converter)
+            return false;
+        std::string form;
+        bool const converted = convert(probe, character, form) && !form.empty();
+        iconv_close(probe);
+        return converted;
+    }
+
+    std::string codeset;
     bool ascii_is_itself;
     bool single_byte { false };
     std::array<std::string, 128> utf8_of_byte;
@@ -344,19 +373,20 @@ public:
     bool encode(std::string_view whole_characters, std::string& bytes) override
     {
         if (!forms.ascii_passes())
-            return convert(converter, whole_characters, bytes);
-        // Runs of ASCII are copied, and only the characters between them go through iconv: the
-        // text is whole UTF-8, where every byte of a longer character is past ASCII.
+            return convert_strictly(whole_characters, bytes);
+        // Runs of ASCII are copied, and only the characters between them are converted: the text
+        // is whole UTF-8, where every byte of a longer character is past ASCII.
         while (!whole_characters.empty()) {
             std::size_t const run = ascii_run(whole_characters);
             bytes.append(whole_characters.substr(0, run));
             whole_characters.remove_prefix(run);
-            auto const others = std::find_if(
-                whole_characters.begin(), whole_characters.end(), [](char byte) { return (byte & 0x80) == 0; });
-            std::size_t const other_size = static_cast<std::size_t>(others - whole_characters.begin());
-            if (other_size > 0 && !convert(converter, whole_characters.substr(0, other_size), bytes))
-                return false;
-            whole_characters.remove_prefix(other_size);
+            std::size_t const others = run_past_ascii(whole_characters);
+            if (others > 0) {
+                std::string_view const characters = whole_characters.substr(0, others);
+                if (!(forms.known() ? forms.encode(characters, bytes) : convert_strictly(characters, bytes)))
+                    return false;
+            }
+            whole_characters.remove_prefix(others);
         }
         return true;
     }
@@ -364,6 +394,11 @@ public:
     bool finish(std::string& bytes) override { return convert(converter, {}, bytes); }
 
 private:
+    bool convert_strictly(std::string_view characters, std::string& bytes)
+    {
+        return forms.has_every_tag_of(characters) && convert(converter, characters, bytes);
+    }
+
     iconv_t converter;
     CodesetForms const& forms;
 };

@@ -294,6 +294,28 @@ TEST_F(Cp1252Locale, CharacterTheCodePageLacksFailsTheEncoding)
     EXPECT_FALSE(encoder.finish(bytes));
 }
 
+// glibc's iconv skips a tag character (U+E0000 to U+E007F) that the codeset lacks instead of
+// failing: the encoding must fail instead, in a single-byte codeset and in the two-byte ones.
+TEST(GroupTextEncoding, TagCharacterTheCodesetLacksFailsTheEncoding)
+{
+    for (char const* locale : { "en_US.CP1252", "ja_JP.EUC-JP", "zh_TW.BIG5" }) {
+        SCOPED_TRACE(locale);
+        testing_support::UserLocale const user_locale { locale };
+        if (!user_locale.is_installed())
+            GTEST_SKIP() << "locale " << locale << " is missing (scripts/install-deps.sh generates it)";
+        EXPECT_EQ(encode_group_text("a\xF3\xA0\x80\x81"
+                                    "b\n"),
+            std::nullopt);
+        EXPECT_EQ(encode_group_text("\xF3\xA0\x81\xBF"), std::nullopt);
+        GroupTextEncoder encoder;
+        std::string bytes;
+        EXPECT_TRUE(encoder.encode("\xC2\xB0\xF3\xA0", bytes));
+        EXPECT_FALSE(encoder.encode("\x80\x80", bytes));
+        // A character all three have (the degree sign) still encodes.
+        EXPECT_TRUE(encode_group_text("\xC2\xB0 = 1;\n").has_value());
+    }
+}
+
 TEST_F(Cp1252Locale, TextEndingInsideACharacterFails)
 {
     GroupTextEncoder encoder;
