@@ -13,7 +13,7 @@ namespace shatterwick::bench {
 
 class LateCancel final : public DestroyProgress {
 public:
-    bool go_on(std::uint64_t done, std::uint64_t total) override
+    bool report_progress(std::uint64_t done, std::uint64_t total) override
     {
         if (done * 10 < total * 9)
             return true;

@@ -13,7 +13,7 @@ namespace shatterwick::bench {
 
 class LongestSilence final : public DestroyProgress {
 public:
-    bool go_on(std::uint64_t, std::uint64_t) override
+    bool report_progress(std::uint64_t, std::uint64_t) override
     {
         heard();
         return true;

@@ -24,10 +24,10 @@ constexpr std::size_t megabyte = std::size_t { 1 } << 20;
 // the place as it was.
 class ReportingSink final : public TextSink {
 public:
-    ReportingSink(std::string_view rewritten_text, TextSink& next, std::function<bool(std::size_t place)> told)
+    ReportingSink(std::string_view rewritten_text, TextSink& next, std::function<bool(std::size_t place)> report_place)
         : text(rewritten_text)
         , save(next)
-        , report(std::move(told))
+        , report(std::move(report_place))
     {
     }
 
@@ -40,9 +40,9 @@ public:
                 return false;
             if (part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size())
                 place = static_cast<std::size_t>(part.data() + part.size() - text.data());
-            handed += part.size();
-            if (handed >= next_report) {
-                next_report = handed + megabyte;
+            passed_on += part.size();
+            if (passed_on >= next_report) {
+                next_report = passed_on + megabyte;
                 if (!report(place))
                     return false;
             }
@@ -55,7 +55,7 @@ private:
     TextSink& save;
     std::function<bool(std::size_t place)> report;
     std::size_t place { 0 };
-    std::size_t handed { 0 };
+    std::size_t passed_on { 0 };
     std::size_t next_report { megabyte };
 };
 
@@ -84,7 +84,7 @@ DestroyOutcome destroy_group_file(QString const& chosen, int level, PatternDraw 
     try {
         group_text = read_group_file(chosen, [&](std::uint64_t read, std::uint64_t size) {
             file_size = std::max(size, read);
-            stopped = progress && !progress->go_on(read, 2 * file_size);
+            stopped = progress && !progress->report_progress(read, 2 * file_size);
             return !stopped;
         });
     } catch (...) {
@@ -99,20 +99,20 @@ DestroyOutcome destroy_group_file(QString const& chosen, int level, PatternDraw 
     // The save's place in the text, scaled to the file's size, so that the bar moves on evenly
     // from the reading to the saving.
     std::uint64_t saved = file_size;
-    auto const tell = [&](std::size_t place) {
+    auto const report_save_place = [&](std::size_t place) {
         if (!group_text->empty())
             saved = file_size
                 + static_cast<std::uint64_t>(static_cast<double>(place) / static_cast<double>(group_text->size())
                     * static_cast<double>(file_size));
-        stopped = progress && !progress->go_on(saved, 2 * file_size);
+        stopped = progress && !progress->report_progress(saved, 2 * file_size);
         return !stopped;
     };
-    // A wait for another program to let go of a file is told in short steps, so that a window
+    // A wait for another program to let go of a file is report_place in short steps, so that a window
     // showing the progress keeps answering.
     auto const pause = [&](std::chrono::milliseconds wait) {
         auto const end = std::chrono::steady_clock::now() + wait;
         for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
-            if (progress && !progress->go_on(saved, 2 * file_size)) {
+            if (progress && !progress->report_progress(saved, 2 * file_size)) {
                 stopped = true;
                 return false;
             }
@@ -128,7 +128,7 @@ DestroyOutcome destroy_group_file(QString const& chosen, int level, PatternDraw 
         auto const file_name_destroyed = QString::fromStdU16String(destroyed_file_name(chosen.toStdU16String()));
         // The rewritten text goes to the file as it is made; it is never held whole.
         GroupFileSave save(file_name_destroyed, chosen);
-        ReportingSink reporting(*group_text, save, tell);
+        ReportingSink reporting(*group_text, save, report_save_place);
         if (rewrite_blocks(*group_text, pattern.damaged, reporting) && save.commit(pause))
             return DestroyOutcome::created;
     } catch (...) {

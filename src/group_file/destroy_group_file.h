@@ -29,7 +29,7 @@ class DestroyProgress {
 public:
     // `done` of `total`: the file's bytes read, then, counted on from the file's size, how far the
     // save has come through the text, scaled to the file's size. False stops the run.
-    virtual bool go_on(std::uint64_t done, std::uint64_t total) = 0;
+    virtual bool report_progress(std::uint64_t done, std::uint64_t total) = 0;
 
 protected:
     ~DestroyProgress() = default;

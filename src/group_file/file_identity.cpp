@@ -4,7 +4,7 @@
 
 namespace shatterwick {
 
-QString replaced_name(QString const& path)
+QString name_at_end_of_links(QString const& path)
 {
     QFileInfo info(path);
     for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
@@ -14,7 +14,7 @@ QString replaced_name(QString const& path)
 
 bool save_would_replace(QString const& output, QString const& kept, IdentityLookup identity_of)
 {
-    QFileInfo const output_name(replaced_name(output));
+    QFileInfo const output_name(name_at_end_of_links(output));
     // A name where nothing stands yet is a new file: the rename replaces nothing.
     if (!output_name.exists() && !output_name.isSymLink())
         return false;

@@ -28,7 +28,7 @@ struct FileIdentity {
 
 // The name a save through `path` replaces: where its chain of symbolic links ends (at most 128
 // links; a longer chain or a loop replaces the name itself).
-[[nodiscard]] QString replaced_name(QString const& path);
+[[nodiscard]] QString name_at_end_of_links(QString const& path);
 
 // How save_would_replace reads identities: file_identity, unless a test gives another.
 using IdentityLookup = std::optional<FileIdentity> (*)(QString const& path);

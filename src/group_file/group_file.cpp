@@ -101,7 +101,7 @@ bool GroupFileSave::flush()
     return written;
 }
 
-bool GroupFileSave::commit(RetryPause const& pause)
+bool GroupFileSave::commit(InterruptibleWait const& pause)
 {
     if (failed || !encoder.finish(buffer) || !flush())
         return false; // The uncommitted temporary file is removed when the save goes.

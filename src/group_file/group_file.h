@@ -41,7 +41,7 @@ public:
     bool write(std::string_view piece) override;
     // Writes what is left and puts the file in place; false if any step of the save failed. Where
     // another program holds the earlier file for a moment, `pause` comes between the tries.
-    [[nodiscard]] bool commit(RetryPause const& pause = {});
+    [[nodiscard]] bool commit(InterruptibleWait const& pause = {});
 
 private:
     bool flush();

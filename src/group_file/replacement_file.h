@@ -17,14 +17,19 @@
 
 namespace shatterwick {
 
+// A save puts what it has written on the disk every this many bytes, so that the sync at the
+// commit, one call that nothing interrupts, has little left to do: a sync of a whole large file at
+// the end kept the window from answering for most of a second.
+inline constexpr std::size_t sync_interval_bytes = std::size_t { 32 } << 20;
+
 // Pauses before a step that another program's brief hold on a file stopped is tried again
 // (Windows: a virus scanner, the search indexer, a sync client); false gives up at once.
-using RetryPause = std::function<bool(std::chrono::milliseconds pause)>;
+using InterruptibleWait = std::function<bool(std::chrono::milliseconds pause)>;
 
 class ReplacementFile {
 public:
     // Makes the temporary file beside the name `path` leads to through its symbolic links
-    // (see replaced_name), as the name that commit() replaces.
+    // (see name_at_end_of_links), as the name that commit() replaces.
     explicit ReplacementFile(QString const& path);
     ~ReplacementFile();
     ReplacementFile(ReplacementFile const&) = delete;
@@ -37,11 +42,11 @@ public:
     // false if a step failed, and the temporary file is then gone. On Windows a step that another
     // program's hold stops is tried again for a few seconds in all, with `pause` between tries
     // (a plain sleep if none is given).
-    [[nodiscard]] bool commit(RetryPause const& pause = {});
+    [[nodiscard]] bool commit(InterruptibleWait const& pause = {});
 
 private:
-    struct Native; // The platform's handle and names.
-    std::unique_ptr<Native> native;
+    struct PlatformState; // The platform's handle and names.
+    std::unique_ptr<PlatformState> platform;
 };
 
 } // namespace shatterwick

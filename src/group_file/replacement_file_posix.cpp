@@ -4,9 +4,9 @@
 #include "group_file/replacement_file.h"
 
 #include "group_file/file_identity.h"
+#include "group_file/temporary_name.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,35 +16,17 @@
 
 namespace shatterwick {
 
-struct ReplacementFile::Native {
+struct ReplacementFile::PlatformState {
     QByteArray target;
     QByteArray temporary;
     int descriptor { -1 };
-    off_t written { 0 };
-    off_t synced { 0 }; // The bytes before this place are on the disk.
+    std::size_t unsynced { 0 }; // Written since the last sync.
     // Writing the earlier file itself, where its folder takes no new file from this user.
     bool in_place { false };
     bool emptied { false }; // In place: the earlier bytes are gone, and the new ones go in.
 };
 
 namespace {
-
-// The bytes written but not yet synced to the disk are kept below this, so that the sync at the
-// commit, one call that nothing interrupts, has little left to do: a sync of a whole large file at
-// the end kept the window from answering for most of a second.
-constexpr off_t unsynced_bytes = off_t { 32 } << 20;
-
-// "NAME.XXXXXX" beside the name, hidden from no one: a failed run that cannot remove it (a power
-// cut) leaves a name the user recognises. A name too long for that gets "shatterwick.XXXXXX" in
-// its folder instead.
-QByteArray temporary_name(QByteArray const& target, bool short_form)
-{
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = short_form ? target.left(target.lastIndexOf('/') + 1) + "shatterwick." : target + '.';
-    for (int i = 0; i < 6; ++i)
-        name += letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof letters - 1))];
-    return name;
-}
 
 // The rename is on the disk only once the folder is: without this, a power cut soon after the
 // box said the file was made could bring the earlier output back. The file is in place whatever
@@ -124,108 +106,109 @@ private:
 } // namespace
 
 ReplacementFile::ReplacementFile(QString const& path)
-    : native(std::make_unique<Native>())
+    : platform(std::make_unique<PlatformState>())
 {
-    native->target = QFile::encodeName(replaced_name(path));
+    QString const target = name_at_end_of_links(path);
+    platform->target = QFile::encodeName(target);
     // An earlier file's permission bits go on to the new one, but never its setuid, setgid or
     // sticky bit: a program the user once marked so is not what this writes. A new name gets what
     // the umask leaves.
     struct stat earlier {};
-    bool const replaces = ::stat(native->target.constData(), &earlier) == 0;
-    bool short_form = false;
-    for (int attempt = 0; attempt < 16 && native->descriptor < 0; ++attempt) {
-        native->temporary = temporary_name(native->target, short_form);
-        native->descriptor = ::open(native->temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (native->descriptor < 0 && errno == ENAMETOOLONG && !short_form)
-            short_form = true;
-        else if (native->descriptor < 0 && errno != EEXIST)
+    bool const replaces = ::stat(platform->target.constData(), &earlier) == 0;
+    bool too_long = false;
+    for (int attempt = 0; attempt < 16 && platform->descriptor < 0; ++attempt) {
+        platform->temporary = QFile::encodeName(temporary_name(target, too_long));
+        platform->descriptor = ::open(platform->temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (platform->descriptor < 0 && errno == ENAMETOOLONG && !too_long)
+            too_long = true;
+        else if (platform->descriptor < 0 && errno != EEXIST)
             break;
     }
-    bool const for_want_of_rights = native->descriptor < 0 && (errno == EACCES || errno == EPERM);
+    bool const for_want_of_rights = platform->descriptor < 0 && (errno == EACCES || errno == EPERM);
     if (for_want_of_rights && replaces && S_ISREG(earlier.st_mode)) {
-        native->descriptor = open_in_place(native->target, earlier);
-        native->in_place = native->descriptor >= 0;
+        platform->descriptor = open_in_place(platform->target, earlier);
+        platform->in_place = platform->descriptor >= 0;
         return;
     }
-    if (native->descriptor >= 0 && replaces && ::fchmod(native->descriptor, earlier.st_mode & 0777) != 0) {
-        ::close(native->descriptor);
-        ::unlink(native->temporary.constData());
-        native->descriptor = -1;
+    if (platform->descriptor >= 0 && replaces && ::fchmod(platform->descriptor, earlier.st_mode & 0777) != 0) {
+        ::close(platform->descriptor);
+        ::unlink(platform->temporary.constData());
+        platform->descriptor = -1;
     }
 }
 
 ReplacementFile::~ReplacementFile()
 {
-    if (native->descriptor < 0)
+    if (platform->descriptor < 0)
         return;
     // Never committed: the temporary file goes, and the name keeps what it had. Written in place,
     // the file cannot have its earlier bytes back; it is left empty rather than cut short, so that
     // no part of a text passes for the whole.
-    if (native->in_place) {
-        if (native->emptied && ::ftruncate(native->descriptor, 0) != 0) {
+    if (platform->in_place) {
+        if (platform->emptied && ::ftruncate(platform->descriptor, 0) != 0) {
             // Nothing more can be done: the save is reported as failed either way.
         }
-        ::close(native->descriptor);
+        ::close(platform->descriptor);
         return;
     }
     // The name goes first, and the close that frees what was written goes to a thread of its own,
     // so that a Cancel late in a large save ends at once.
-    ::unlink(native->temporary.constData());
-    close_on_a_thread(native->descriptor);
+    ::unlink(platform->temporary.constData());
+    close_on_a_thread(platform->descriptor);
 }
 
 bool ReplacementFile::is_open() const
 {
-    return native->descriptor >= 0;
+    return platform->descriptor >= 0;
 }
 
 bool ReplacementFile::write(char const* data, std::size_t size)
 {
-    if (is_open() && native->in_place && !native->emptied && size > 0) {
-        if (::ftruncate(native->descriptor, 0) != 0)
+    if (is_open() && platform->in_place && !platform->emptied && size > 0) {
+        if (::ftruncate(platform->descriptor, 0) != 0)
             return false;
-        native->emptied = true;
+        platform->emptied = true;
     }
     while (is_open() && size > 0) {
-        ssize_t const written = ::write(native->descriptor, data, size);
+        ssize_t const written = ::write(platform->descriptor, data, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return false;
         data += written;
         size -= static_cast<std::size_t>(written);
-        native->written += written;
+        platform->unsynced += static_cast<std::size_t>(written);
     }
     if (!is_open())
         return false;
-    if (native->written - native->synced >= unsynced_bytes) {
-        if (::fdatasync(native->descriptor) != 0 && errno != EINVAL)
+    if (platform->unsynced >= sync_interval_bytes) {
+        if (::fdatasync(platform->descriptor) != 0 && errno != EINVAL)
             return false;
-        native->synced = native->written;
+        platform->unsynced = 0;
     }
     return true;
 }
 
-bool ReplacementFile::commit(RetryPause const&)
+bool ReplacementFile::commit(InterruptibleWait const&)
 {
     if (!is_open())
         return false;
-    int const descriptor = native->descriptor;
-    native->descriptor = -1;
-    if (native->in_place)
-        return commit_in_place(descriptor, native->emptied);
+    int const descriptor = platform->descriptor;
+    platform->descriptor = -1;
+    if (platform->in_place)
+        return commit_in_place(descriptor, platform->emptied);
     // A file system that cannot sync (EINVAL) has nothing more to write; any other error may
     // have lost bytes.
     bool const written = ::fsync(descriptor) == 0 || errno == EINVAL;
     // A close interrupted by a signal has still closed the file, and the sync above already told
     // whether its bytes are on the disk.
     bool const closed = ::close(descriptor) == 0 || errno == EINTR;
-    EarlierFileHold const earlier(native->target);
-    if (written && closed && ::rename(native->temporary.constData(), native->target.constData()) == 0) {
-        sync_folder_of(native->target);
+    EarlierFileHold const earlier(platform->target);
+    if (written && closed && ::rename(platform->temporary.constData(), platform->target.constData()) == 0) {
+        sync_folder_of(platform->target);
         return true;
     }
-    ::unlink(native->temporary.constData());
+    ::unlink(platform->temporary.constData());
     return false;
 }
 

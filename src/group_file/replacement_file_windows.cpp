@@ -8,9 +8,7 @@
 
 #include "group_file/file_identity.h"
 #include "group_file/long_path.h"
-
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include "group_file/temporary_name.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -24,7 +22,7 @@
 
 namespace shatterwick {
 
-struct ReplacementFile::Native {
+struct ReplacementFile::PlatformState {
     std::wstring target;
     std::wstring temporary; // The name the file is written under until the rename.
     HANDLE handle { INVALID_HANDLE_VALUE };
@@ -36,10 +34,6 @@ struct ReplacementFile::Native {
 };
 
 namespace {
-
-// The bytes written but not yet flushed to the disk are kept below this, so that the flush at the
-// commit, one call that nothing interrupts, has little left to do.
-constexpr std::size_t unflushed_bytes = std::size_t { 32 } << 20;
 
 // Short waits that grow, about 3.6 s in all: long enough for a scan of a file just seen, short
 // enough that a lock that lasts soon ends in the save's error.
@@ -101,109 +95,101 @@ void discard(HANDLE handle, std::wstring const& name)
 } // namespace
 
 ReplacementFile::ReplacementFile(QString const& path)
-    : native(std::make_unique<Native>())
+    : platform(std::make_unique<PlatformState>())
 {
-    QString const target = replaced_name(path);
-    native->target = long_path(target);
-    // "NAME.XXXXXX" beside the name, which a user recognises should a power cut leave it; a name too
-    // long for that gets "shatterwick.XXXXXX" in its folder instead.
-    QString stem = target;
-    // The name may be 255 UTF-16 units long; Wine on Linux says only that the file was not found.
-    if (QFileInfo(target).fileName().size() + 7 > 255)
-        stem = QFileInfo(target).path() + "/shatterwick";
+    QString const target = name_at_end_of_links(path);
+    platform->target = long_path(target);
+    bool too_long = false;
     DWORD error = ERROR_SUCCESS;
-    for (int attempt = 0; attempt < 16 && native->handle == INVALID_HANDLE_VALUE; ++attempt) {
-        QString const temporary
-            = stem + QString(".%1").arg(QRandomGenerator::global()->bounded(0x1000000u), 6, 16, QChar('0'));
-        native->temporary = long_path(temporary);
-        native->handle = CreateFileW(
-            native->temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        error = native->handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-        bool const too_long = error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_INVALID_NAME;
-        if (too_long && stem == target)
-            stem = QFileInfo(target).path() + "/shatterwick";
+    for (int attempt = 0; attempt < 16 && platform->handle == INVALID_HANDLE_VALUE; ++attempt) {
+        platform->temporary = long_path(temporary_name(target, too_long));
+        platform->handle = CreateFileW(platform->temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = platform->handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if ((error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_INVALID_NAME) && !too_long)
+            too_long = true;
         else if (error != ERROR_SUCCESS && error != ERROR_FILE_EXISTS)
             break;
     }
     // Rights that let this user write files but not create them: the earlier file is written
     // over instead, emptied only once the first bytes come. Readers may still open it meanwhile.
-    DWORD const attributes = GetFileAttributesW(native->target.c_str());
+    DWORD const attributes = GetFileAttributesW(platform->target.c_str());
     bool const earlier_file = attributes != INVALID_FILE_ATTRIBUTES
         && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-    if (native->handle == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED && earlier_file) {
-        native->handle = CreateFileW(native->target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    if (platform->handle == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED && earlier_file) {
+        platform->handle = CreateFileW(platform->target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
             FILE_ATTRIBUTE_NORMAL, nullptr);
-        native->in_place = native->handle != INVALID_HANDLE_VALUE;
+        platform->in_place = platform->handle != INVALID_HANDLE_VALUE;
     }
 }
 
 ReplacementFile::~ReplacementFile()
 {
-    if (native->handle == INVALID_HANDLE_VALUE)
+    if (platform->handle == INVALID_HANDLE_VALUE)
         return;
     // Never committed: the temporary file goes, and the name keeps what it had. Written in place,
     // the file cannot have its earlier bytes back; it is left empty rather than cut short, so that
     // no part of a text passes for the whole.
-    if (native->in_place) {
-        if (native->emptied)
-            empty(native->handle);
-        CloseHandle(native->handle);
+    if (platform->in_place) {
+        if (platform->emptied)
+            empty(platform->handle);
+        CloseHandle(platform->handle);
         return;
     }
-    discard(native->handle, native->temporary);
+    discard(platform->handle, platform->temporary);
 }
 
 bool ReplacementFile::is_open() const
 {
-    return native->handle != INVALID_HANDLE_VALUE;
+    return platform->handle != INVALID_HANDLE_VALUE;
 }
 
 bool ReplacementFile::write(char const* data, std::size_t size)
 {
-    if (is_open() && native->in_place && !native->emptied && size > 0) {
-        if (!empty(native->handle))
+    if (is_open() && platform->in_place && !platform->emptied && size > 0) {
+        if (!empty(platform->handle))
             return false;
-        native->emptied = true;
+        platform->emptied = true;
     }
     while (is_open() && size > 0) {
         DWORD const chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t { 1 } << 30));
         DWORD written = 0;
-        if (!WriteFile(native->handle, data, chunk, &written, nullptr) || written == 0)
+        if (!WriteFile(platform->handle, data, chunk, &written, nullptr) || written == 0)
             return false;
         data += written;
         size -= written;
-        native->unflushed += written;
+        platform->unflushed += written;
     }
     if (!is_open())
         return false;
-    if (native->unflushed >= unflushed_bytes) {
-        if (!FlushFileBuffers(native->handle))
+    if (platform->unflushed >= sync_interval_bytes) {
+        if (!FlushFileBuffers(platform->handle))
             return false;
-        native->unflushed = 0;
+        platform->unflushed = 0;
     }
     return true;
 }
 
-bool ReplacementFile::commit(RetryPause const& pause)
+bool ReplacementFile::commit(InterruptibleWait const& pause)
 {
     if (!is_open())
         return false;
-    HANDLE const handle = native->handle;
-    native->handle = INVALID_HANDLE_VALUE;
-    if (native->in_place) {
+    HANDLE const handle = platform->handle;
+    platform->handle = INVALID_HANDLE_VALUE;
+    if (platform->in_place) {
         // An empty text empties the file too; a file whose bytes may not all be on the disk is
         // left empty.
-        bool const written = (native->emptied || empty(handle)) && FlushFileBuffers(handle);
+        bool const written = (platform->emptied || empty(handle)) && FlushFileBuffers(handle);
         if (!written)
             empty(handle);
         CloseHandle(handle);
         return written;
     }
     if (!FlushFileBuffers(handle)) {
-        discard(handle, native->temporary);
+        discard(handle, platform->temporary);
         return false;
     }
-    bool renamed = rename_onto(handle, native->target);
+    bool renamed = rename_onto(handle, platform->target);
     DWORD error = renamed ? ERROR_SUCCESS : GetLastError(); // Before a pause can change it.
     for (std::size_t tries = 0; !renamed && tries < pauses_ms.size() && is_held_by_another_program(error); ++tries) {
         auto const wait = std::chrono::milliseconds(pauses_ms[tries]);
@@ -211,11 +197,11 @@ bool ReplacementFile::commit(RetryPause const& pause)
             std::this_thread::sleep_for(wait);
         else if (!pause(wait))
             break;
-        renamed = rename_onto(handle, native->target);
+        renamed = rename_onto(handle, platform->target);
         error = renamed ? ERROR_SUCCESS : GetLastError();
     }
     if (!renamed) {
-        discard(handle, native->temporary);
+        discard(handle, platform->temporary);
         return false;
     }
     // The flushed file is under its name already: a handle that fails to close does not unsave it.

@@ -1,6 +1,7 @@
 #include "ui/destroy_progress_window.h"
 
 #include <QApplication>
+#include <QProgressBar>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ DestroyProgressWindow::~DestroyProgressWindow()
         QApplication::restoreOverrideCursor();
 }
 
-bool DestroyProgressWindow::go_on(std::uint64_t done, std::uint64_t total)
+bool DestroyProgressWindow::report_progress(std::uint64_t done, std::uint64_t total)
 {
     qint64 const now = clock.elapsed();
     if (now - last_answer < answer_every_ms)
@@ -40,7 +41,7 @@ bool DestroyProgressWindow::go_on(std::uint64_t done, std::uint64_t total)
     if (progress_window) {
         int const step
             = total == 0 ? 0 : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * bar_steps);
-        progress_window->setValue(std::min(step, bar_steps));
+        bar->setValue(std::min(step, bar_steps));
         QApplication::processEvents();
     } else {
         // No press may reach the panel while the run goes on; until the modal window stands, the
@@ -59,6 +60,9 @@ void DestroyProgressWindow::show_progress_window()
     progress_window->setAutoClose(false);
     progress_window->setAutoReset(false);
     progress_window->setMinimumDuration(0);
+    bar = new QProgressBar;
+    progress_window->setBar(bar);
+    bar->setRange(0, bar_steps);
     QObject::connect(progress_window.get(), &QProgressDialog::canceled, [this] { cancelled = true; });
     if (busy_cursor) {
         QApplication::restoreOverrideCursor();

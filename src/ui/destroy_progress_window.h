@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class QProgressBar;
 class QProgressDialog;
 class QWidget;
 
@@ -23,7 +24,7 @@ public:
     DestroyProgressWindow& operator=(DestroyProgressWindow const&) = delete;
 
     // Answers the system at most every 50 ms of work; false once the user has pressed Cancel.
-    bool go_on(std::uint64_t done, std::uint64_t total) override;
+    bool report_progress(std::uint64_t done, std::uint64_t total) override;
     // Ends the run at its next report, as Cancel does.
     void stop() { cancelled = true; }
 
@@ -34,6 +35,9 @@ private:
     QElapsedTimer clock;
     qint64 last_answer { 0 };
     std::unique_ptr<QProgressDialog> progress_window; // Made only once the run has lasted.
+    // The progress window's bar, which it owns. Set directly: a modal QProgressDialog's setValue
+    // processes events too, and each report processes them once.
+    QProgressBar* bar { nullptr };
     bool busy_cursor { true }; // Shown until the progress window takes over.
     bool cancelled { false };
 };

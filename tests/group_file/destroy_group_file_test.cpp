@@ -438,7 +438,7 @@ public:
     {
     }
 
-    bool go_on(std::uint64_t done, std::uint64_t total) override
+    bool report_progress(std::uint64_t done, std::uint64_t total) override
     {
         told.emplace_back(done, total);
         return !stop_at || !stop_at(done, total);

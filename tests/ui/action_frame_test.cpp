@@ -285,11 +285,11 @@ public:
     {
     }
 
-    bool go_on(std::uint64_t done, std::uint64_t total) override
+    bool report_progress(std::uint64_t done, std::uint64_t total) override
     {
         QThread::msleep(static_cast<unsigned long>(wait));
         look_at_window();
-        return next.go_on(done, total);
+        return next.report_progress(done, total);
     }
 
 private:
