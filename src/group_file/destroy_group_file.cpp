@@ -24,8 +24,8 @@ constexpr std::size_t megabyte = std::size_t { 1 } << 20;
 // the place as it was.
 class ReportingSink final : public TextSink {
 public:
-    ReportingSink(std::string_view rewritten_text, TextSink& next, std::function<bool(std::size_t place)> report_place)
-        : text(rewritten_text)
+    ReportingSink(std::string_view chosen_text, TextSink& next, std::function<bool(std::size_t place)> report_place)
+        : text(chosen_text)
         , save(next)
         , report(std::move(report_place))
     {

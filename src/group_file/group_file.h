@@ -26,11 +26,8 @@ using ReadProgress = std::function<bool(std::uint64_t read, std::uint64_t size)>
 // Never opens for writing.
 [[nodiscard]] std::optional<std::string> read_group_file(QString const& path, ReadProgress const& progress = {});
 
-// Saves group text piece by piece, encoding each piece as it comes, through a temporary file that
-// only commit() puts in place: until then, and after any failure, an earlier file at the path is
-// as it was, and a save that is never committed leaves nothing behind. The one exception is an
-// earlier file in a folder that takes no new file from this user: it is written over in place
-// (see ReplacementFile).
+// Saves group text piece by piece, encoding each piece as it comes, through a ReplacementFile: an
+// earlier file at the path is as it was until commit() (one exception: see ReplacementFile).
 class GroupFileSave final : public TextSink {
 public:
     // Refuses (every write and the commit fail) where the path cannot take a new file: an existing

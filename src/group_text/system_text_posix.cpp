@@ -124,11 +124,9 @@ bool ascii_passes_through(std::string const& codeset)
     return true;
 }
 
-// What a codeset lets pass without iconv: ASCII (see ascii_passes_through), and in a single-byte
-// codeset its characters past ASCII too, read from iconv both ways: each byte's character, and each
-// character's byte. With them a text converts without a call per character. Not single-byte where
-// some byte only starts a character of more bytes. Where iconv converts, it checks what iconv
-// would drop.
+// What a codeset lets pass without a call to iconv per character: ASCII where it is itself
+// (ascii_passes_through), and in a single-byte codeset every character, through tables read once
+// from iconv both ways. Where iconv still converts, it checks first for what iconv would drop.
 class CodesetForms {
 public:
     explicit CodesetForms(std::string const& codeset_name)
