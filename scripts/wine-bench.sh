@@ -17,17 +17,24 @@ if ! inside_debian13_root; then
     exit
 fi
 folder=$PWD/build/windows-cross
+folder_argument=()
 if [ "${1:-}" = --folder ]; then
     folder=$(cd "$2" && pwd)
+    folder_argument=(--folder "$folder")
     shift 2
 fi
 text=()
 if [ "${1:-}" = --small ]; then
     text=(small)
+    folder_argument+=(--small)
     shift
 fi
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis xvfb xauth
+# The asked step shows a real window, which Wine draws on an X display.
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "${folder_argument[@]}" "$@"
+fi
 SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
 export SHATTERWICK_WINDOWS_QT
 cmake --preset windows-cross > /dev/null
@@ -75,13 +82,15 @@ for setting in "C.UTF-8 $exe" "C.UTF-8 $utf8_exe" "ja_JP.UTF-8 $exe"; do
             run "$locale" "$program" copy "$size"
             run "$locale" "$program" destroy "$size"
             run "$locale" "$program" window "$size"
+            run "$locale" "$program" asked "$size"
         done
         rm -f "$files"/bench-*
     done
 done
 
 echo
-echo "medians of 5 (time in ms, peak memory added in MiB; silence: the longest the window went without answering, in ms):"
+echo "medians of 5 (time in ms, peak memory added in MiB; silence: the longest the offscreen window went without"
+echo "answering its own timer, and asked: the longest a WM_NULL from a second process waited for the real window, in ms):"
 awk '
     { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       key = v["code_page"] " " v["megabytes"]; keys[key] = 1; input[key] = v["input_mib"]
@@ -93,12 +102,13 @@ awk '
         for (i = 2; i <= n; i++) for (j = i; j > 1 && x[j - 1] > x[j]; j--) { t = x[j]; x[j] = x[j - 1]; x[j - 1] = t }
         return n ? x[int((n + 1) / 2)] : 0 }
     END {
-        printf "%-9s %4s %7s %8s %6s %9s %6s %7s %6s %9s %6s %10s %8s\n", "code page", "MB", "copy", "destroy", "ratio",
-            "peak MiB", "/input", "window", "ratio", "peak MiB", "/input", "cpu ratio", "silence"
+        printf "%-9s %4s %7s %8s %6s %9s %6s %7s %6s %9s %6s %10s %8s %6s\n", "code page", "MB", "copy", "destroy", "ratio",
+            "peak MiB", "/input", "window", "ratio", "peak MiB", "/input", "cpu ratio", "silence", "asked"
         for (key in keys) {
             split(key, k, " "); c = median(ms, key, "copy"); d = median(ms, key, "destroy"); p = median(peak, key, "destroy")
             w = median(ms, key, "window"); q = median(peak, key, "window")
             r = median(cpu, key, "destroy") / median(cpu, key, "copy"); s = median(quiet, key, "window")
-            printf "%-9s %4s %7.0f %8.0f %6.2f %9.1f %6.2f %7.0f %6.2f %9.1f %6.2f %10.2f %8.0f\n", k[1], k[2], c, d, d / c, p,
-                p / input[key], w, w / c, q, q / input[key], r, s }
+            a = median(quiet, key, "asked")
+            printf "%-9s %4s %7.0f %8.0f %6.2f %9.1f %6.2f %7.0f %6.2f %9.1f %6.2f %10.2f %8.0f %6.0f\n", k[1], k[2], c, d, d / c, p,
+                p / input[key], w, w / c, q, q / input[key], r, s, a }
     }' "$results" | sort -k1,1n -k2,2n
