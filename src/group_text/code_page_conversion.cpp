@@ -42,6 +42,22 @@ std::size_t utf8_span_end(std::string_view text, std::size_t from, std::size_t l
     return end;
 }
 
+// Writes the UTF-8 form of a character below U+10000 at `out`; returns the place after it.
+char* write_utf8(char16_t character, char* out)
+{
+    if (character < 0x80) {
+        *out++ = static_cast<char>(character);
+    } else if (character < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (character >> 6));
+        *out++ = static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xE0 | (character >> 12));
+        *out++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (character & 0x3F));
+    }
+    return out;
+}
+
 } // namespace
 
 CodePage::CodePage(UINT code_page_to_use, std::size_t span_limit)
@@ -49,7 +65,8 @@ CodePage::CodePage(UINT code_page_to_use, std::size_t span_limit)
     , span(std::max<std::size_t>(span_limit, 2))
 {
     CPINFO info {};
-    if (GetCPInfo(code_page, &info)) {
+    bool const known = GetCPInfo(code_page, &info) != FALSE;
+    if (known) {
         single_byte = info.MaxCharSize == 1;
         if (info.MaxCharSize == 2)
             for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
@@ -66,6 +83,8 @@ CodePage::CodePage(UINT code_page_to_use, std::size_t span_limit)
     }
     if (single_byte)
         table.emplace(code_page);
+    else if (known && ascii_passes && info.MaxCharSize == 2)
+        double_byte = &DoubleByteTable::of_code_page(code_page, lead);
 }
 
 std::size_t CodePage::whole_prefix(std::string_view bytes) const
@@ -90,6 +109,8 @@ bool CodePage::decode(std::string_view bytes, std::string& text)
 {
     if (single_byte && ascii_passes)
         return decode_by_table(bytes, text);
+    if (double_byte)
+        return decode_by_double_byte_table(bytes, text);
     for (std::size_t at = 0; at < bytes.size();) {
         std::size_t const ascii_end = ascii_passes ? ascii_run_end(bytes, at) : at;
         text.append(bytes.substr(at, ascii_end - at));
@@ -122,6 +143,48 @@ bool CodePage::decode_by_table(std::string_view bytes, std::string& text) const
             std::memcpy(out, form.bytes.data(), form.bytes.size());
             out += form.length;
             return form.length != 0;
+        };
+        while (decoded && end - in >= 8) {
+            std::uint64_t const word = word_at(in);
+            std::uint64_t const others = word & 0x8080808080808080u;
+            std::memcpy(out, &word, sizeof word);
+            std::size_t const before = first_marked(others);
+            in += before;
+            out += before;
+            if (others != 0)
+                decoded = one();
+        }
+        while (decoded && in < end)
+            decoded = one();
+        return decoded ? static_cast<std::size_t>(out - room) : 0;
+    });
+    return decoded;
+}
+
+// The same with pairs: a lead byte and the byte after it are one character, whatever that byte is.
+bool CodePage::decode_by_double_byte_table(std::string_view bytes, std::string& text) const
+{
+    bool decoded = true;
+    // No byte or pair has a UTF-8 form longer than three bytes.
+    append_in_room(text, bytes.size() + 2 * count_non_ascii(bytes), [&](char* const room) -> std::size_t {
+        char* out = room;
+        char const* in = bytes.data();
+        char const* const end = in + bytes.size();
+        auto const one = [&] {
+            auto const byte = static_cast<unsigned char>(*in++);
+            if (byte < 0x80) {
+                *out++ = static_cast<char>(byte);
+                return true;
+            }
+            char16_t character = 0;
+            if (!lead[byte])
+                character = double_byte->of_byte(byte);
+            else if (in < end)
+                character = double_byte->of_pair(byte, static_cast<unsigned char>(*in++));
+            if (character == 0)
+                return false;
+            out = write_utf8(character, out);
+            return true;
         };
         while (decoded && end - in >= 8) {
             std::uint64_t const word = word_at(in);
@@ -173,6 +236,20 @@ bool CodePage::encode(std::string_view text, std::string& bytes)
             if (!byte)
                 return false;
             *out++ = *byte;
+            in += length;
+            return true;
+        });
+    }
+    if (double_byte) {
+        // A character of two or three UTF-8 bytes takes one or two bytes; one of four has no form.
+        return append_with_crlf(text, bytes, [this](char const*& in, char const* end, char*& out) {
+            auto const [code_point, length] = next_code_point(std::string_view(in, static_cast<std::size_t>(end - in)));
+            std::uint16_t const form = length == 0 ? std::uint16_t { 0 } : double_byte->bytes_of(code_point);
+            if (form == 0)
+                return false;
+            if (form > 0xFF)
+                *out++ = static_cast<char>(form >> 8);
+            *out++ = static_cast<char>(form & 0xFF);
             in += length;
             return true;
         });

@@ -2,10 +2,11 @@
 
 // Conversions between a Windows code page and UTF-8 (Windows only). Text that is nearly all ASCII
 // passes through untouched wherever the code page agrees with ASCII (checked, not assumed): only
-// the spans that hold other bytes are converted. A single-byte code page converts those through
-// tables built once from the system's own conversion; a double-byte one goes through the system
+// the spans that hold other bytes are converted. A single-byte or double-byte code page converts
+// those through tables built from the system's own conversion; any other goes through the system
 // (by way of UTF-16) in bounded spans with buffers kept from call to call.
 
+#include "group_text/double_byte_table.h"
 #include "group_text/single_byte_table.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -45,6 +46,7 @@ public:
 
 private:
     bool decode_by_table(std::string_view bytes, std::string& text) const;
+    bool decode_by_double_byte_table(std::string_view bytes, std::string& text) const;
     bool decode_span(std::string_view bytes, std::string& text);
     bool encode_span(std::string_view text, std::string& bytes);
     std::size_t non_ascii_span_end(std::string_view bytes, std::size_t from) const;
@@ -55,6 +57,7 @@ private:
     bool ascii_passes { false }; // Every byte below 0x80 is that ASCII character, alone.
     std::array<bool, 256> lead {}; // The bytes that open a two-byte character.
     std::optional<SingleByteTable> table; // Single-byte code pages only.
+    DoubleByteTable const* double_byte { nullptr }; // Double-byte code pages that pass ASCII only.
     std::wstring wide; // Kept from span to span.
 };
 

@@ -291,6 +291,57 @@ TEST(CodePageConversion, DoubleBytePagesAgreeWithTheSystemWhateverTheSpan)
     EXPECT_FALSE(detail::CodePage(932).encode("\xD0\xB6\xC3\xA9", bytes)); // No "é" in Shift-JIS.
 }
 
+// The tables of the double-byte code pages against the system's own conversion: every byte past
+// ASCII alone, every lead byte with every byte after it, and every character below U+10000.
+TEST(CodePageConversion, DoubleByteTablesAgreeWithTheSystem)
+{
+    for (UINT code_page : { 932u, 936u, 949u, 950u }) {
+        SCOPED_TRACE(code_page);
+        CPINFO info {};
+        ASSERT_TRUE(GetCPInfo(code_page, &info));
+        detail::CodePage conversion(code_page);
+        std::string const second_bytes = [] {
+            std::string all;
+            for (int value = 0; value < 256; ++value)
+                all += static_cast<char>(value);
+            return all;
+        }();
+        for (int first = 0x80; first < 0x100; ++first) {
+            std::vector<std::string> forms { std::string(1, static_cast<char>(first)) };
+            if (IsDBCSLeadByteEx(code_page, static_cast<BYTE>(first))) {
+                forms.clear();
+                for (char second : second_bytes)
+                    forms.push_back(std::string { static_cast<char>(first), second });
+            }
+            for (auto const& bytes : forms) {
+                std::string text;
+                bool const decoded = conversion.decode(bytes, text);
+                auto const expected = system_decode(bytes, code_page, false);
+                ASSERT_EQ(decoded, expected.has_value())
+                    << std::hex << "bytes " << first << " "
+                    << static_cast<unsigned>(static_cast<unsigned char>(bytes.back()));
+                if (decoded) {
+                    ASSERT_EQ(text, *expected);
+                }
+            }
+        }
+        for (char32_t code_point = 0x80; code_point < 0x10000; ++code_point) {
+            if (code_point >= 0xD800 && code_point <= 0xDFFF)
+                continue;
+            std::string const text = utf8_of(code_point);
+            std::string bytes;
+            bool const encoded = conversion.encode(text, bytes);
+            auto const expected = system_encode(text, code_page);
+            ASSERT_EQ(encoded, expected.has_value()) << "U+" << std::hex << static_cast<unsigned>(code_point);
+            if (encoded) {
+                ASSERT_EQ(bytes, *expected) << "U+" << std::hex << static_cast<unsigned>(code_point);
+            }
+        }
+        std::string bytes;
+        EXPECT_FALSE(conversion.encode("\xF0\x9F\x94\xA5", bytes)); // Past U+FFFF: none of them has it.
+    }
+}
+
 TEST(CodePageConversion, Utf8CharactersAreNeverCut)
 {
     std::string const text = "\xC3\xA9\xE2\x82\xAC"
