@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows benchmark, under Wine: a whole Destroy against a plain atomic copy of the same sizes,
 # at 64 MB and 200 MB of realistic text, in the ANSI code pages 1252, 65001 and 932. Each step runs
-# five times, each in a process of its own; the medians and their ratios are printed at the end.
+# five times, each in a process of its own; the medians and their ratios are printed at the end,
+# with how long the window went unanswered (its own timer offscreen, and a real window that a second
+# process asks with WM_NULL, on a virtual X screen) and how soon a Cancel late in the save ends the run.
 # Usage: scripts/wine-bench.sh [--folder DIR] [--small] [SIZE_MB...]   (default: 64 200)
 #   --folder DIR  where the files go (default: the build folder); a tmpfs such as /dev/shm gives the
 #                 figures without the disk. It runs in the Debian 13 root, where the Windows side
@@ -83,6 +85,7 @@ for setting in "C.UTF-8 $exe" "C.UTF-8 $utf8_exe" "ja_JP.UTF-8 $exe"; do
             run "$locale" "$program" destroy "$size"
             run "$locale" "$program" window "$size"
             run "$locale" "$program" asked "$size"
+            run "$locale" "$program" cancel "$size"
         done
         rm -f "$files"/bench-*
     done
@@ -90,7 +93,8 @@ done
 
 echo
 echo "medians of 5 (time in ms, peak memory added in MiB; silence: the longest the offscreen window went without"
-echo "answering its own timer, and asked: the longest a WM_NULL from a second process waited for the real window, in ms):"
+echo "answering its own timer; asked: the longest a WM_NULL from a second process waited for the real window; cancel:"
+echo "from a Cancel late in the save to the end of the run; all three in ms):"
 awk '
     { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       key = v["code_page"] " " v["megabytes"]; keys[key] = 1; input[key] = v["input_mib"]
@@ -102,13 +106,13 @@ awk '
         for (i = 2; i <= n; i++) for (j = i; j > 1 && x[j - 1] > x[j]; j--) { t = x[j]; x[j] = x[j - 1]; x[j - 1] = t }
         return n ? x[int((n + 1) / 2)] : 0 }
     END {
-        printf "%-9s %4s %7s %8s %6s %9s %6s %7s %6s %9s %6s %10s %8s %6s\n", "code page", "MB", "copy", "destroy", "ratio",
-            "peak MiB", "/input", "window", "ratio", "peak MiB", "/input", "cpu ratio", "silence", "asked"
+        printf "%-9s %4s %7s %8s %6s %9s %6s %7s %6s %9s %6s %10s %8s %6s %6s\n", "code page", "MB", "copy", "destroy", "ratio",
+            "peak MiB", "/input", "window", "ratio", "peak MiB", "/input", "cpu ratio", "silence", "asked", "cancel"
         for (key in keys) {
             split(key, k, " "); c = median(ms, key, "copy"); d = median(ms, key, "destroy"); p = median(peak, key, "destroy")
             w = median(ms, key, "window"); q = median(peak, key, "window")
             r = median(cpu, key, "destroy") / median(cpu, key, "copy"); s = median(quiet, key, "window")
-            a = median(quiet, key, "asked")
-            printf "%-9s %4s %7.0f %8.0f %6.2f %9.1f %6.2f %7.0f %6.2f %9.1f %6.2f %10.2f %8.0f %6.0f\n", k[1], k[2], c, d, d / c, p,
-                p / input[key], w, w / c, q, q / input[key], r, s, a }
+            a = median(quiet, key, "asked"); x = median(quiet, key, "cancel")
+            printf "%-9s %4s %7.0f %8.0f %6.2f %9.1f %6.2f %7.0f %6.2f %9.1f %6.2f %10.2f %8.0f %6.0f %6.0f\n", k[1], k[2], c, d, d / c, p,
+                p / input[key], w, w / c, q, q / input[key], r, s, a, x }
     }' "$results" | sort -k1,1n -k2,2n
