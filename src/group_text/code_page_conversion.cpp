@@ -58,6 +58,40 @@ char* write_utf8(char16_t character, char* out)
     return out;
 }
 
+// Appends the UTF-8 form of `bytes` in one pass, in room made once, eight bytes at a time up to
+// each byte past ASCII. There `other` reads one character, writes its UTF-8 form (at most three
+// bytes for each byte it reads) and moves both places on, or says it is none, which fails the call.
+template <typename Other> bool decode_past_ascii(std::string_view bytes, std::string& text, Other other)
+{
+    bool decoded = true;
+    append_in_room(text, bytes.size() + 2 * count_non_ascii(bytes), [&](char* const room) -> std::size_t {
+        char* out = room;
+        char const* in = bytes.data();
+        char const* const end = in + bytes.size();
+        auto const one = [&] {
+            if (static_cast<unsigned char>(*in) < 0x80) {
+                *out++ = *in++;
+                return true;
+            }
+            return other(in, end, out);
+        };
+        while (decoded && end - in >= 8) {
+            std::uint64_t const word = word_at(in);
+            std::uint64_t const others = word & 0x8080808080808080u;
+            std::memcpy(out, &word, sizeof word);
+            std::size_t const before = first_marked(others);
+            in += before;
+            out += before;
+            if (others != 0)
+                decoded = one();
+        }
+        while (decoded && in < end)
+            decoded = one();
+        return decoded ? static_cast<std::size_t>(out - room) : 0;
+    });
+    return decoded;
+}
+
 } // namespace
 
 CodePage::CodePage(UINT code_page_to_use, std::size_t span_limit)
@@ -125,82 +159,31 @@ bool CodePage::decode(std::string_view bytes, std::string& text)
     return true;
 }
 
-// One pass, in room made once, eight bytes at a time up to each byte that is not ASCII.
 bool CodePage::decode_by_table(std::string_view bytes, std::string& text) const
 {
-    bool decoded = true;
-    // No byte's UTF-8 form is longer than three bytes.
-    append_in_room(text, bytes.size() + 2 * count_non_ascii(bytes), [&](char* const room) -> std::size_t {
-        char* out = room;
-        char const* in = bytes.data();
-        char const* const end = in + bytes.size();
-        auto const one = [&] {
-            if (static_cast<unsigned char>(*in) < 0x80) {
-                *out++ = *in++;
-                return true;
-            }
-            SingleByteTable::Utf8Form const& form = table->utf8_of(*in++);
-            std::memcpy(out, form.bytes.data(), form.bytes.size());
-            out += form.length;
-            return form.length != 0;
-        };
-        while (decoded && end - in >= 8) {
-            std::uint64_t const word = word_at(in);
-            std::uint64_t const others = word & 0x8080808080808080u;
-            std::memcpy(out, &word, sizeof word);
-            std::size_t const before = first_marked(others);
-            in += before;
-            out += before;
-            if (others != 0)
-                decoded = one();
-        }
-        while (decoded && in < end)
-            decoded = one();
-        return decoded ? static_cast<std::size_t>(out - room) : 0;
+    return decode_past_ascii(bytes, text, [this](char const*& in, char const*, char*& out) {
+        SingleByteTable::Utf8Form const& form = table->utf8_of(*in++);
+        std::memcpy(out, form.bytes.data(), form.bytes.size());
+        out += form.length;
+        return form.length != 0;
     });
-    return decoded;
 }
 
-// The same with pairs: a lead byte and the byte after it are one character, whatever that byte is.
+// A lead byte and the byte after it are one character, whatever that byte is.
 bool CodePage::decode_by_double_byte_table(std::string_view bytes, std::string& text) const
 {
-    bool decoded = true;
-    // No byte or pair has a UTF-8 form longer than three bytes.
-    append_in_room(text, bytes.size() + 2 * count_non_ascii(bytes), [&](char* const room) -> std::size_t {
-        char* out = room;
-        char const* in = bytes.data();
-        char const* const end = in + bytes.size();
-        auto const one = [&] {
-            auto const byte = static_cast<unsigned char>(*in++);
-            if (byte < 0x80) {
-                *out++ = static_cast<char>(byte);
-                return true;
-            }
-            char16_t character = 0;
-            if (!lead[byte])
-                character = double_byte->of_byte(byte);
-            else if (in < end)
-                character = double_byte->of_pair(byte, static_cast<unsigned char>(*in++));
-            if (character == 0)
-                return false;
-            out = write_utf8(character, out);
-            return true;
-        };
-        while (decoded && end - in >= 8) {
-            std::uint64_t const word = word_at(in);
-            std::uint64_t const others = word & 0x8080808080808080u;
-            std::memcpy(out, &word, sizeof word);
-            std::size_t const before = first_marked(others);
-            in += before;
-            out += before;
-            if (others != 0)
-                decoded = one();
-        }
-        while (decoded && in < end)
-            decoded = one();
-        return decoded ? static_cast<std::size_t>(out - room) : 0;
+    return decode_past_ascii(bytes, text, [this](char const*& in, char const* end, char*& out) {
+        auto const byte = static_cast<unsigned char>(*in++);
+        char16_t character = 0;
+        if (!lead[byte])
+            character = double_byte->of_byte(byte);
+        else if (in < end)
+            character = double_byte->of_pair(byte, static_cast<unsigned char>(*in++));
+        if (character == 0)
+            return false;
+        out = write_utf8(character, out);
+        return true;
     });
-    return decoded;
 }
 
 bool CodePage::decode_span(std::string_view bytes, std::string& text)

@@ -174,6 +174,23 @@ std::string utf8_of(char32_t code_point)
     return text;
 }
 
+// Each character in [first, end), but the surrogates, one by one against the system's encoding.
+void expect_encoding_like_the_system(detail::CodePage& conversion, UINT code_page, char32_t first, char32_t end)
+{
+    for (char32_t code_point = first; code_point < end; ++code_point) {
+        if (code_point >= 0xD800 && code_point <= 0xDFFF)
+            continue;
+        std::string const text = utf8_of(code_point);
+        std::string bytes;
+        bool const encoded = conversion.encode(text, bytes);
+        auto const expected = system_encode(text, code_page);
+        ASSERT_EQ(encoded, expected.has_value()) << "U+" << std::hex << static_cast<unsigned>(code_point);
+        if (encoded) {
+            ASSERT_EQ(bytes, *expected) << "U+" << std::hex << static_cast<unsigned>(code_point);
+        }
+    }
+}
+
 } // namespace
 
 TEST(CodePageConversion, AnsiCodePagesAgreeWithAscii)
@@ -210,18 +227,8 @@ TEST(CodePageConversion, SingleByteTablesAgreeWithTheSystem)
             if (text != "\r" && text != "\n")
                 defined += byte; // Line ends come back as CR LF.
         }
-        for (char32_t code_point = 0x80; code_point < 0x3000; ++code_point) {
-            if (code_point <= 0x9F || (code_point >= 0xD800 && code_point <= 0xDFFF))
-                continue; // Undefined bytes decode to C1 controls; surrogates are not characters.
-            std::string const text = utf8_of(code_point);
-            std::string bytes;
-            bool const encoded = conversion.encode(text, bytes);
-            auto const expected = system_encode(text, code_page);
-            ASSERT_EQ(encoded, expected.has_value()) << "U+" << std::hex << static_cast<unsigned>(code_point);
-            if (encoded) {
-                EXPECT_EQ(bytes, *expected) << "U+" << std::hex << static_cast<unsigned>(code_point);
-            }
-        }
+        // Undefined bytes decode to C1 controls, which are left out with them.
+        expect_encoding_like_the_system(conversion, code_page, 0xA0, 0x3000);
         // Random texts; the ANSI code pages, one character a byte both ways, also come back whole.
         bool const ansi = code_page == 874 || (code_page >= 1250 && code_page <= 1258);
         std::uniform_int_distribution<std::size_t> pick(0, defined.size() - 1);
@@ -297,21 +304,13 @@ TEST(CodePageConversion, DoubleByteTablesAgreeWithTheSystem)
 {
     for (UINT code_page : { 932u, 936u, 949u, 950u }) {
         SCOPED_TRACE(code_page);
-        CPINFO info {};
-        ASSERT_TRUE(GetCPInfo(code_page, &info));
         detail::CodePage conversion(code_page);
-        std::string const second_bytes = [] {
-            std::string all;
-            for (int value = 0; value < 256; ++value)
-                all += static_cast<char>(value);
-            return all;
-        }();
         for (int first = 0x80; first < 0x100; ++first) {
             std::vector<std::string> forms { std::string(1, static_cast<char>(first)) };
             if (IsDBCSLeadByteEx(code_page, static_cast<BYTE>(first))) {
                 forms.clear();
-                for (char second : second_bytes)
-                    forms.push_back(std::string { static_cast<char>(first), second });
+                for (int second = 0; second < 0x100; ++second)
+                    forms.push_back(std::string { static_cast<char>(first), static_cast<char>(second) });
             }
             for (auto const& bytes : forms) {
                 std::string text;
@@ -325,18 +324,7 @@ TEST(CodePageConversion, DoubleByteTablesAgreeWithTheSystem)
                 }
             }
         }
-        for (char32_t code_point = 0x80; code_point < 0x10000; ++code_point) {
-            if (code_point >= 0xD800 && code_point <= 0xDFFF)
-                continue;
-            std::string const text = utf8_of(code_point);
-            std::string bytes;
-            bool const encoded = conversion.encode(text, bytes);
-            auto const expected = system_encode(text, code_page);
-            ASSERT_EQ(encoded, expected.has_value()) << "U+" << std::hex << static_cast<unsigned>(code_point);
-            if (encoded) {
-                ASSERT_EQ(bytes, *expected) << "U+" << std::hex << static_cast<unsigned>(code_point);
-            }
-        }
+        expect_encoding_like_the_system(conversion, code_page, 0x80, 0x10000);
         std::string bytes;
         EXPECT_FALSE(conversion.encode("\xF0\x9F\x94\xA5", bytes)); // Past U+FFFF: none of them has it.
     }
