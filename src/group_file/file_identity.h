@@ -1,7 +1,7 @@
 #pragma once
 
-// Tells whether two paths reach the same file once every symbolic link on the way is followed,
-// by the file's identity rather than its name: one file can have many names.
+// Tells files apart by their identity rather than their names: one file can have many names and
+// spellings (links, another case on a case-insensitive volume, a short name on Windows).
 
 #include <QString>
 
@@ -25,19 +25,5 @@ struct FileIdentity {
 // The identity of the file or folder that `path` reaches, links followed; nullopt if there is none
 // or it cannot be read.
 [[nodiscard]] std::optional<FileIdentity> file_identity(QString const& path);
-
-// The name a save through `path` replaces: where its chain of symbolic links ends (at most 128
-// links; a longer chain or a loop replaces the name itself).
-[[nodiscard]] QString name_at_end_of_links(QString const& path);
-
-// How save_would_replace reads identities: file_identity, unless a test gives another.
-using IdentityLookup = std::optional<FileIdentity> (*)(QString const& path);
-
-// True if a save through `output` would land on the file that `kept` reads: the file at the end of
-// `output`'s links is that file, whatever names or spellings lead to either (another case on a
-// case-insensitive volume, a short name on Windows, a second hard link). It fails closed: where
-// `output` exists and an identity needed to rule that out cannot be read, the answer is yes.
-[[nodiscard]] bool save_would_replace(
-    QString const& output, QString const& kept, IdentityLookup identity_of = file_identity);
 
 } // namespace shatterwick

@@ -1,9 +1,8 @@
 #include "group_file/group_file.h"
 
-#include "group_file/file_identity.h"
+#include "group_file/regular_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -36,8 +35,8 @@ template <typename Take> bool read_slices(QFile& file, Take take)
 
 std::optional<std::string> read_group_file(QString const& path, ReadProgress const& progress)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!open_regular_file(file, path))
         return std::nullopt;
     auto const file_size = static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0));
     // Each slice is decoded as it is read, so that the file's bytes are never held whole beside
@@ -68,17 +67,7 @@ std::optional<std::string> read_group_file(QString const& path, ReadProgress con
 
 GroupFileSave::GroupFileSave(QString const& path, QString const& kept)
 {
-    // Saving replaces the file by renaming, which a read-only file would not stop; a folder at the
-    // name is no lock to wait out.
-    QFileInfo const existing(path);
-    if (existing.exists() && (!existing.isWritable() || existing.isDir()))
-        failed = true;
-    // Saving renames over the name the path's links lead to, which must not be the name the chosen
-    // file is read through, in either direction.
-    else if (!kept.isEmpty() && save_would_replace(path, kept))
-        failed = true;
-    else
-        failed = !file.emplace(path).is_open();
+    failed = !file.emplace(path, kept).is_open();
     if (!failed)
         buffer.reserve(write_slice + write_slice / 4);
 }

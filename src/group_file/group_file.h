@@ -22,17 +22,16 @@ namespace shatterwick {
 // gave it at the start. False stops the reading.
 using ReadProgress = std::function<bool(std::uint64_t read, std::uint64_t size)>;
 
-// The file's text, or nullopt if it cannot be opened, read or decoded, or `progress` stopped it.
-// Never opens for writing.
+// The file's text, or nullopt if it cannot be opened, read or decoded, or `progress` stopped it,
+// or the name leads to anything but a regular file (a FIFO, a device). Never opens for writing.
 [[nodiscard]] std::optional<std::string> read_group_file(QString const& path, ReadProgress const& progress = {});
 
 // Saves group text piece by piece, encoding each piece as it comes, through a ReplacementFile: an
 // earlier file at the path is as it was until commit() (one exception: see ReplacementFile).
 class GroupFileSave final : public TextSink {
 public:
-    // Refuses (every write and the commit fail) where the path cannot take a new file: an existing
-    // file there that may not be written, a folder, or a path whose replacement would replace the
-    // file `kept`, which must stay as it is (links followed either way; see save_would_replace).
+    // Refuses (every write and the commit fail) where the path cannot take a new file, or its save
+    // would replace the file `kept`, which must stay as it is: see ReplacementFile.
     explicit GroupFileSave(QString const& path, QString const& kept = {});
 
     bool write(std::string_view piece) override;

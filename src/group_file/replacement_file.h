@@ -5,8 +5,9 @@
 // failure, a file at the path is as it was, and a file that is never committed leaves nothing
 // behind. One back-end per platform.
 // Where the folder takes no new file from this user but the earlier file there may be written, the
-// earlier file itself is written over instead: it keeps its bytes until the first new ones come,
-// and is left empty if the save then fails or is never committed.
+// earlier file itself is written over instead, if it is a regular file with no other name (a hard
+// link elsewhere would take the text into another file): it keeps its bytes until the first new
+// ones come, and is left empty if the save then fails or is never committed.
 
 #include <QString>
 
@@ -28,9 +29,14 @@ using InterruptibleWait = std::function<bool(std::chrono::milliseconds pause)>;
 
 class ReplacementFile {
 public:
-    // Makes the temporary file beside the name `path` leads to through its symbolic links
-    // (see name_at_end_of_links), as the name that commit() replaces.
-    explicit ReplacementFile(QString const& path);
+    // Makes the temporary file beside the name that `path` leads to through its symbolic links, as
+    // the system itself follows them, and keeps that one name as the one that commit() replaces. A
+    // link stays a link: what it leads to is replaced. Opens nothing (is_open() is false) where the
+    // name holds anything but a regular file (a folder, a FIFO, a device), a file that may not be
+    // written, or the very file that `kept` reads, whatever names and spellings lead to either (a
+    // second hard link, another case on a case-insensitive volume, a short name on Windows); where
+    // that file exists and the identities that tell it from `kept` cannot be read, it fails closed.
+    explicit ReplacementFile(QString const& path, QString const& kept = {});
     ~ReplacementFile();
     ReplacementFile(ReplacementFile const&) = delete;
     ReplacementFile& operator=(ReplacementFile const&) = delete;

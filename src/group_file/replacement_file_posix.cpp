@@ -3,13 +3,15 @@
 
 #include "group_file/replacement_file.h"
 
-#include "group_file/file_identity.h"
+#include "group_file/folder_entry_posix.h"
 #include "group_file/temporary_name.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -17,8 +19,13 @@
 namespace shatterwick {
 
 struct ReplacementFile::PlatformState {
-    QByteArray target;
-    QByteArray temporary;
+    explicit PlatformState(QString const& path)
+        : target(QFile::encodeName(path).toStdString())
+    {
+    }
+
+    FolderEntry target; // The name replaced, in its folder.
+    std::string temporary; // In the same folder.
     int descriptor { -1 };
     std::size_t unsynced { 0 }; // Written since the last sync.
     // Writing the earlier file itself, where its folder takes no new file from this user.
@@ -28,33 +35,44 @@ struct ReplacementFile::PlatformState {
 
 namespace {
 
-// The rename is on the disk only once the folder is: without this, a power cut soon after the
-// box said the file was made could bring the earlier output back. The file is in place whatever
-// this answers, so a folder that cannot be synced does not fail the save.
-void sync_folder_of(QByteArray const& path)
+// The earlier file, opened to be written over, if it is still the regular file that was seen and
+// has no other name, whose file the text would go into too; -1 if not. Opened without waiting, in
+// case a FIFO has been put at the name since.
+int open_in_place(FolderEntry const& target, struct stat const& earlier)
 {
-    qsizetype const slash = path.lastIndexOf('/');
-    QByteArray const folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    int const descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int const descriptor
+        = ::openat(target.folder_descriptor(), target.name().c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
-
-// The earlier file, opened to be written over, if it is still the regular file that was seen; -1
-// if not.
-int open_in_place(QByteArray const& target, struct stat const& earlier)
-{
-    int const descriptor = ::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        return -1;
     struct stat opened {};
-    if (descriptor >= 0
-        && (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != earlier.st_dev
-            || opened.st_ino != earlier.st_ino)) {
+    int const flags = ::fcntl(descriptor, F_GETFL);
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1
+        || opened.st_dev != earlier.st_dev || opened.st_ino != earlier.st_ino || flags < 0
+        || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(descriptor);
         return -1;
     }
     return descriptor;
+}
+
+// What stands at the name the save replaces, links followed; nullopt where nothing does. Sets
+// `refused` where the save may not go on: anything but a regular file, one that may not be
+// written, or the kept file itself, or where an identity that tells them apart cannot be read.
+std::optional<struct stat> earlier_file(FolderEntry const& target, QString const& kept, bool& refused)
+{
+    struct stat earlier {};
+    if (::fstatat(target.folder_descriptor(), target.name().c_str(), &earlier, 0) != 0) {
+        refused = errno != ENOENT; // A loop of links, among others, is no name to save under.
+        return std::nullopt;
+    }
+    refused = !S_ISREG(earlier.st_mode)
+        || ::faccessat(target.folder_descriptor(), target.name().c_str(), W_OK, AT_EACCESS) != 0;
+    if (!refused && !kept.isEmpty()) {
+        struct stat chosen {};
+        refused = ::stat(QFile::encodeName(kept).constData(), &chosen) != 0
+            || (chosen.st_dev == earlier.st_dev && chosen.st_ino == earlier.st_ino);
+    }
+    return earlier;
 }
 
 // Puts a file written in place on the disk and closes it; an empty text empties it too. A file
@@ -87,8 +105,9 @@ void close_on_a_thread(int descriptor)
 // never changed, so another program reading it reads on.
 class EarlierFileHold {
 public:
-    explicit EarlierFileHold(QByteArray const& path)
-        : descriptor(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
+    explicit EarlierFileHold(FolderEntry const& target)
+        : descriptor(::openat(
+              target.folder_descriptor(), target.name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
     {
     }
     ~EarlierFileHold()
@@ -105,34 +124,38 @@ private:
 
 } // namespace
 
-ReplacementFile::ReplacementFile(QString const& path)
-    : platform(std::make_unique<PlatformState>())
+ReplacementFile::ReplacementFile(QString const& path, QString const& kept)
+    : platform(std::make_unique<PlatformState>(path))
 {
-    QString const target = name_at_end_of_links(path);
-    platform->target = QFile::encodeName(target);
-    // An earlier file's permission bits go on to the new one, but never its setuid, setgid or
-    // sticky bit: a program the user once marked so is not what this writes. A new name gets what
-    // the umask leaves.
-    struct stat earlier {};
-    bool const replaces = ::stat(platform->target.constData(), &earlier) == 0;
+    FolderEntry const& target = platform->target;
+    if (!target.found())
+        return;
+    bool refused = false;
+    std::optional<struct stat> const earlier = earlier_file(target, kept, refused);
+    if (refused)
+        return;
     bool too_long = false;
     for (int attempt = 0; attempt < 16 && platform->descriptor < 0; ++attempt) {
-        platform->temporary = QFile::encodeName(temporary_name(target, too_long));
-        platform->descriptor = ::open(platform->temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        platform->temporary = temporary_name(target.name(), too_long);
+        platform->descriptor = ::openat(
+            target.folder_descriptor(), platform->temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (platform->descriptor < 0 && errno == ENAMETOOLONG && !too_long)
             too_long = true;
         else if (platform->descriptor < 0 && errno != EEXIST)
             break;
     }
     bool const for_want_of_rights = platform->descriptor < 0 && (errno == EACCES || errno == EPERM);
-    if (for_want_of_rights && replaces && S_ISREG(earlier.st_mode)) {
-        platform->descriptor = open_in_place(platform->target, earlier);
+    if (for_want_of_rights && earlier) {
+        platform->descriptor = open_in_place(target, *earlier);
         platform->in_place = platform->descriptor >= 0;
         return;
     }
-    if (platform->descriptor >= 0 && replaces && ::fchmod(platform->descriptor, earlier.st_mode & 0777) != 0) {
+    // An earlier file's permission bits go on to the new one, but never its setuid, setgid or
+    // sticky bit: a program the user once marked so is not what this writes. A new name gets what
+    // the umask leaves.
+    if (platform->descriptor >= 0 && earlier && ::fchmod(platform->descriptor, earlier->st_mode & 0777) != 0) {
         ::close(platform->descriptor);
-        ::unlink(platform->temporary.constData());
+        ::unlinkat(target.folder_descriptor(), platform->temporary.c_str(), 0);
         platform->descriptor = -1;
     }
 }
@@ -153,7 +176,7 @@ ReplacementFile::~ReplacementFile()
     }
     // The name goes first, and the close that frees what was written goes to a thread of its own,
     // so that a Cancel late in a large save ends at once.
-    ::unlink(platform->temporary.constData());
+    ::unlinkat(platform->target.folder_descriptor(), platform->temporary.c_str(), 0);
     close_on_a_thread(platform->descriptor);
 }
 
@@ -203,12 +226,19 @@ bool ReplacementFile::commit(InterruptibleWait const&)
     // A close interrupted by a signal has still closed the file, and the sync above already told
     // whether its bytes are on the disk.
     bool const closed = ::close(descriptor) == 0 || errno == EINTR;
-    EarlierFileHold const earlier(platform->target);
-    if (written && closed && ::rename(platform->temporary.constData(), platform->target.constData()) == 0) {
-        sync_folder_of(platform->target);
+    FolderEntry const& target = platform->target;
+    EarlierFileHold const earlier(target);
+    if (written && closed
+        && ::renameat(target.folder_descriptor(), platform->temporary.c_str(), target.folder_descriptor(),
+               target.name().c_str())
+            == 0) {
+        // The rename is on the disk only once the folder is: without this, a power cut soon after
+        // the box said the file was made could bring the earlier output back. The file is in place
+        // whatever this answers, so a folder that cannot be synced does not fail the save.
+        target.sync_folder();
         return true;
     }
-    ::unlink(platform->temporary.constData());
+    ::unlinkat(target.folder_descriptor(), platform->temporary.c_str(), 0);
     return false;
 }
 

@@ -7,15 +7,13 @@
 #include "group_file/replacement_file.h"
 
 #include "group_file/file_identity.h"
-#include "group_file/long_path.h"
+#include "group_file/final_name_windows.h"
 #include "group_file/temporary_name.h"
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,17 +90,53 @@ void discard(HANDLE handle, std::wstring const& name)
     CloseHandle(handle);
 }
 
+// True where the save may not go on: the name holds a folder or a read-only file, or the kept file
+// itself, or an identity that tells the two apart cannot be read.
+bool save_refused(FinalName const& target, QString const& kept)
+{
+    if (!target.file)
+        return false; // A new name replaces nothing.
+    if ((target.file->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+        return true;
+    if (kept.isEmpty())
+        return false;
+    auto const kept_file = file_identity(kept);
+    return !target.identity || !kept_file || target.identity->same_file(*kept_file);
+}
+
+// The earlier file, opened to be written over, if it is still the file on a disk that was seen and
+// has no other name, whose file the text would go into too; INVALID_HANDLE_VALUE if not. Readers
+// may still open it meanwhile.
+HANDLE open_in_place(FinalName const& target)
+{
+    HANDLE const handle = CreateFileW(
+        target.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return handle;
+    BY_HANDLE_FILE_INFORMATION info {};
+    std::optional<FileIdentity> const opened = identity_of_open_file(handle);
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || info.nNumberOfLinks != 1 || !opened
+        || !target.identity || !opened->same_file(*target.identity)) {
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
 } // namespace
 
-ReplacementFile::ReplacementFile(QString const& path)
+ReplacementFile::ReplacementFile(QString const& path, QString const& kept)
     : platform(std::make_unique<PlatformState>())
 {
-    QString const target = name_at_end_of_links(path);
-    platform->target = long_path(target);
+    std::optional<FinalName> const target = final_name(path);
+    if (!target || save_refused(*target, kept))
+        return;
+    platform->target = target->path();
     bool too_long = false;
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 16 && platform->handle == INVALID_HANDLE_VALUE; ++attempt) {
-        platform->temporary = long_path(temporary_name(target, too_long));
+        platform->temporary = target->folder + L'\\' + temporary_name(target->name, too_long);
         platform->handle = CreateFileW(platform->temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
             FILE_ATTRIBUTE_NORMAL, nullptr);
         error = platform->handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
@@ -112,13 +146,9 @@ ReplacementFile::ReplacementFile(QString const& path)
             break;
     }
     // Rights that let this user write files but not create them: the earlier file is written
-    // over instead, emptied only once the first bytes come. Readers may still open it meanwhile.
-    DWORD const attributes = GetFileAttributesW(platform->target.c_str());
-    bool const earlier_file = attributes != INVALID_FILE_ATTRIBUTES
-        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-    if (platform->handle == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED && earlier_file) {
-        platform->handle = CreateFileW(platform->target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
+    // over instead, emptied only once the first bytes come.
+    if (platform->handle == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED && target->file) {
+        platform->handle = open_in_place(*target);
         platform->in_place = platform->handle != INVALID_HANDLE_VALUE;
     }
 }

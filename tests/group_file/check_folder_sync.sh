@@ -17,13 +17,17 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 strace -f -qq -e trace=openat,rename,renameat,renameat2,fsync,fdatasync,close -o "$work/calls" \
     "$probe" "$work/bridge.group" 1024
-# Only the calls from the rename onto the output on, without the process numbers.
-sed -E 's/^[0-9]+ +//' "$work/calls" | awk '/^rename.*bridge_destroyed\.Group"/ { found = 1 } found' > "$work/after"
-[ -s "$work/after" ] || { echo "no rename onto the output:"; cat "$work/calls"; exit 1; }
-folder=$(grep -E "^openat\(AT_FDCWD, \"$work\", [^)]*O_DIRECTORY" "$work/after" | sed -nE 's/.*= ([0-9]+)$/\1/p' | head -n 1 || true) 
-if [ -z "$folder" ] || ! grep -qE "^fsync\($folder\) += 0" "$work/after"; then
+# The rename names the output in a folder that the save holds open: that folder, opened on the
+# output's folder, is synced after the rename.
+calls=$(sed -E 's/^[0-9]+ +//' "$work/calls")
+rename=$(grep -E '^renameat2?\([0-9]+, "[^"]*", [0-9]+, "bridge_destroyed\.Group"' <<< "$calls" | head -n 1 || true)
+[ -n "$rename" ] || { echo "no rename onto the output:"; echo "$calls"; exit 1; }
+folder=$(sed -E 's/^renameat2?\([0-9]+, "[^"]*", ([0-9]+),.*/\1/' <<< "$rename")
+opened=$(grep -E "^openat\(AT_FDCWD, \"$work\", [^)]*O_DIRECTORY[^)]*\) = $folder\$" <<< "$calls" || true)
+after=$(awk -v rename="$rename" '$0 == rename { found = 1 } found' <<< "$calls")
+if [ -z "$opened" ] || ! grep -qE "^fsync\($folder\) += 0" <<< "$after"; then
     echo "the folder is not synced after the rename:"
-    cat "$work/after"
+    echo "$calls"
     exit 1
 fi
 echo "the folder is synced after the rename"

@@ -15,12 +15,17 @@
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <iostream>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -355,6 +360,18 @@ TEST_F(DestroyGroupFile, AnEarlierOutputIsWrittenInPlaceWhereItsFolderTakesNoNew
                 return scene + "/locked/kept.Group";
             },
             DestroyOutcome::created, destroyed },
+        { "an earlier output that is a second name of a file of the user's elsewhere",
+            [](QString const& scene) {
+                QDir(scene).mkdir("users");
+                give_to_nobody(scene + "/users");
+                write_bytes(scene + "/users/important.txt", earlier);
+                give_to_nobody(scene + "/users/important.txt");
+                EXPECT_EQ(::link(QFile::encodeName(scene + "/users/important.txt").constData(),
+                              QFile::encodeName(scene + "/bridge_destroyed.Group").constData()),
+                    0);
+                return scene + "/users/important.txt";
+            },
+            DestroyOutcome::save_failed, earlier },
         { "no earlier output", [](QString const& scene) { return scene + "/bridge.group"; },
             DestroyOutcome::save_failed, marked_block },
         { "an earlier output that may not be written",
@@ -411,6 +428,64 @@ TEST_F(DestroyGroupFile, AnEarlierOutputIsWrittenInPlaceWhereItsFolderTakesNoNew
         if (QFileInfo(scene + "/locked").isDir()) {
             EXPECT_EQ(entries(scene + "/locked"), QStringList { "kept.Group" });
         }
+        if (QFileInfo(scene + "/users").isDir()) {
+            EXPECT_EQ(entries(scene + "/users"), QStringList { "important.txt" });
+        }
+    }
+}
+#endif
+
+#if !defined(_WIN32)
+// The open of a FIFO waits for the other end, and a device is no file to save over: neither is
+// read or written, whether it stands at the chosen name, at the output name or at the end of a link
+// from it, and the run ends at once. A run that waited is let go by opening the other end.
+TEST_F(DestroyGroupFile, AFifoOrADeviceIsNeitherReadNorWrittenAndNothingWaitsOnIt)
+{
+    struct Case {
+        char const* name;
+        char const* special; // The special file, beside the chosen bridge.group.
+        bool device;
+        char const* link; // A link to it at this name, if any.
+        DestroyOutcome outcome;
+    };
+    Case const cases[] = {
+        { "a FIFO chosen", "bridge.group", false, nullptr, DestroyOutcome::read_failed },
+        { "a link to a FIFO chosen", "fifo", false, "bridge.group", DestroyOutcome::read_failed },
+        { "a FIFO at the output name", "bridge_destroyed.Group", false, nullptr, DestroyOutcome::save_failed },
+        { "the output name a link to a FIFO", "fifo", false, "bridge_destroyed.Group", DestroyOutcome::save_failed },
+        { "the output name a link to a device", "null", true, "bridge_destroyed.Group", DestroyOutcome::save_failed },
+    };
+    int number = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString const scene = path(QString("special-%1").arg(++number));
+        QDir().mkdir(scene);
+        QByteArray const special = QFile::encodeName(scene + "/" + c.special);
+        if (QString(c.special) != "bridge.group" && (!c.link || QString(c.link) != "bridge.group"))
+            write_bytes(scene + "/bridge.group", marked_block);
+        if (c.device && ::mknod(special.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            std::cout << "cannot make a device node here (needs root): " << c.name << " not tried\n";
+            continue;
+        }
+        if (!c.device) {
+            ASSERT_EQ(::mkfifo(special.constData(), 0666), 0);
+        }
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(c.special, scene + "/" + c.link));
+        }
+        QStringList const before = entries(scene);
+
+        auto run = std::async(
+            std::launch::async, [&] { return destroy_group_file(scene + "/bridge.group", 100, ids_5_and_17); });
+        if (run.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the run waits on the FIFO";
+            ::close(::open(special.constData(), O_RDWR | O_NONBLOCK));
+        }
+        EXPECT_EQ(run.get(), c.outcome);
+        EXPECT_EQ(entries(scene), before);
+        struct stat status {};
+        ASSERT_EQ(::stat(special.constData(), &status), 0);
+        EXPECT_TRUE(c.device ? S_ISCHR(status.st_mode) : S_ISFIFO(status.st_mode));
     }
 }
 #endif
@@ -551,6 +626,9 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
         { "folder-link-on-output", "maps/bridge.group", DestroyOutcome::save_failed },
         { "folder-link-on-chosen", "alias/bridge.group", DestroyOutcome::save_failed },
         { "hard-link", "bridge.group", DestroyOutcome::save_failed },
+        { "dot-dot-after-folder-link", "bridge.group", DestroyOutcome::created },
+        { "dot-dot-to-another-file", "bridge.group", DestroyOutcome::created },
+        { "undecodable-link-target", "bridge.group", DestroyOutcome::created },
         { "long-path", deep, DestroyOutcome::save_failed },
         { "long-path-new", deep, DestroyOutcome::created },
     };
@@ -563,6 +641,7 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
         std::string const chosen_bytes = read_bytes(chosen);
         std::string const output_bytes = read_bytes(output);
         QStringList const before = entries(QFileInfo(chosen).path());
+        [[maybe_unused]] bool const output_was_link = QFileInfo(output).isSymLink();
 
         EXPECT_EQ(destroy_group_file(chosen, 100, ids_5_and_17), c.outcome);
         EXPECT_EQ(read_bytes(chosen), chosen_bytes);
@@ -572,5 +651,9 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
         if (c.outcome == DestroyOutcome::created && !before.contains("bridge_destroyed.Group"))
             expected_entries = QStringList { "bridge.group", "bridge_destroyed.Group" };
         EXPECT_EQ(entries(QFileInfo(chosen).path()), expected_entries);
+#if !defined(_WIN32)
+        // A link stays a link: what it leads to is replaced.
+        EXPECT_EQ(QFileInfo(output).isSymLink(), output_was_link);
+#endif
     }
 }

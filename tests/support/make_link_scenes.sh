@@ -37,6 +37,28 @@ printf '%s' "$block" > folder-link-on-chosen/maps/bridge_destroyed.Group
 ln -s bridge_destroyed.Group folder-link-on-chosen/maps/bridge.group
 ln -s maps folder-link-on-chosen/alias
 
+# The output name links through a link to a folder and then "..": the kernel takes the ".." in
+# the folder the first link leads to, not beside the link, so the output lands on the file of the
+# chosen file's name there.
+mkdir -p dot-dot-after-folder-link/real/sub
+printf '%s' "$block" > dot-dot-after-folder-link/bridge.group
+printf 'earlier output\n' > dot-dot-after-folder-link/real/bridge.group
+ln -s real/sub dot-dot-after-folder-link/d
+ln -s d/../bridge.group dot-dot-after-folder-link/bridge_destroyed.Group
+
+# The same way to another earlier output, which no name beside the chosen file has.
+mkdir -p dot-dot-to-another-file/real/sub
+printf '%s' "$block" > dot-dot-to-another-file/bridge.group
+printf 'earlier output\n' > dot-dot-to-another-file/real/other.Group
+ln -s real/sub dot-dot-to-another-file/d
+ln -s d/../other.Group dot-dot-to-another-file/bridge_destroyed.Group
+
+# The output name links to a file whose name is not UTF-8 (Latin-1 "café"), as the locale reads it.
+mkdir undecodable-link-target
+printf '%s' "$block" > undecodable-link-target/bridge.group
+printf 'earlier output\n' > undecodable-link-target/$'caf\xe9.Group'
+ln -s $'caf\xe9.Group' undecodable-link-target/bridge_destroyed.Group
+
 # A hard link at the output name: the rename would replace only that name, but the save lands on
 # the chosen file's identity all the same, which is refused.
 mkdir hard-link
