@@ -490,6 +490,74 @@ TEST_F(DestroyGroupFile, AFifoOrADeviceIsNeitherReadNorWrittenAndNothingWaitsOnI
 }
 #endif
 
+#if defined(_WIN32)
+// Wine shows a Unix FIFO to Windows programs as a file whose open may wait for the other end: the
+// scenes are made on the Unix side (tests/support/make_link_scenes.sh). A run that waited is let
+// go by opening the other end.
+TEST_F(DestroyGroupFile, AFifoIsNeitherReadNorWrittenAndNothingWaitsOnIt)
+{
+    QString const scenes = scene_folder("links");
+    if (scenes.isEmpty())
+        GTEST_SKIP() << "SHATTERWICK_SCENES is not set: CTest makes the scenes and sets it";
+    struct Case {
+        char const* scene;
+        char const* fifo;
+        DestroyOutcome outcome;
+    };
+    Case const cases[] = {
+        { "fifo-chosen", "bridge.group", DestroyOutcome::read_failed },
+        { "fifo-output", "bridge_destroyed.Group", DestroyOutcome::save_failed },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.scene);
+        QString const scene = scenes + "/" + c.scene;
+        QStringList const before = entries(scene);
+        auto run = std::async(
+            std::launch::async, [&] { return destroy_group_file(scene + "/bridge.group", 100, ids_5_and_17); });
+        if (run.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the run waits on the FIFO";
+            QFile other_end(scene + "/" + c.fifo);
+            static_cast<void>(other_end.open(QIODevice::ReadWrite));
+        }
+        EXPECT_EQ(run.get(), c.outcome);
+        EXPECT_EQ(entries(scene), before);
+    }
+}
+#endif
+
+// The scenes are made on the Unix side (tests/support/make_locked_folder_scene.sh), so that the same
+// folders are tried on Linux and under Wine: folders that take no new file even from root, where the
+// save writes over the earlier output in place, unless that file has a second name elsewhere,
+// whose file the text would go into too.
+TEST_F(DestroyGroupFile, AnEarlierOutputIsWrittenInPlaceOnlyWhereItHasNoOtherName)
+{
+    QString const scenes = scene_folder("locked");
+    if (scenes.isEmpty())
+        GTEST_SKIP() << "SHATTERWICK_SCENES is not set: CTest makes the scenes and sets it";
+    if (!QFileInfo::exists(scenes + "/single/bridge.group"))
+        GTEST_SKIP() << "CTest could not lock a folder here (needs root and the immutable attribute)";
+    struct Case {
+        char const* scene;
+        DestroyOutcome outcome;
+        std::string output;
+    };
+    Case const cases[] = {
+        { "single", DestroyOutcome::created, as_saved(marked_block_destroyed) },
+        { "linked", DestroyOutcome::save_failed, earlier },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.scene);
+        QString const scene = scenes + "/" + c.scene;
+        QStringList const before = entries(scene);
+        EXPECT_EQ(destroy_group_file(scene + "/bridge.group", 100, ids_5_and_17), c.outcome);
+        EXPECT_EQ(read_bytes(scene + "/bridge_destroyed.Group"), c.output);
+        EXPECT_EQ(read_bytes(scene + "/bridge.group"), marked_block);
+        EXPECT_EQ(entries(scene), before);
+    }
+    EXPECT_EQ(read_bytes(scenes + "/elsewhere/important.txt"), earlier);
+    EXPECT_EQ(entries(scenes + "/elsewhere"), QStringList { "important.txt" });
+}
+
 // An output name of 250 characters is as good as any, though no temporary name beside it could
 // be longer.
 TEST_F(DestroyGroupFile, AnOutputNameNearTheLongestAllowedIsSaved)

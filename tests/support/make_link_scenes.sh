@@ -59,6 +59,12 @@ printf '%s' "$block" > undecodable-link-target/bridge.group
 printf 'earlier output\n' > undecodable-link-target/$'caf\xe9.Group'
 ln -s $'caf\xe9.Group' undecodable-link-target/bridge_destroyed.Group
 
+# A FIFO chosen, and a FIFO at the output name: the open of one waits for its other end.
+mkdir fifo-chosen fifo-output
+mkfifo fifo-chosen/bridge.group
+printf '%s' "$block" > fifo-output/bridge.group
+mkfifo fifo-output/bridge_destroyed.Group
+
 # A hard link at the output name: the rename would replace only that name, but the save lands on
 # the chosen file's identity all the same, which is refused.
 mkdir hard-link
