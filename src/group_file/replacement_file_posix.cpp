@@ -76,7 +76,9 @@ std::optional<struct stat> earlier_file(FolderEntry const& target, QString const
 }
 
 // Puts a file written in place on the disk and closes it; an empty text empties it too. A file
-// whose bytes may not all have reached the disk is left empty.
+// whose bytes may not all have reached the disk is left empty. Once the sync has said that they
+// all have, the file is whole where it stands, whatever the close then answers: there is no
+// earlier file to keep, and the box says what is true of the file.
 bool commit_in_place(int descriptor, bool emptied)
 {
     bool written = emptied || ::ftruncate(descriptor, 0) == 0;
@@ -84,8 +86,8 @@ bool commit_in_place(int descriptor, bool emptied)
     if (!written && ::ftruncate(descriptor, 0) != 0) {
         // Nothing more can be done: the save is reported as failed either way.
     }
-    bool const closed = ::close(descriptor) == 0 || errno == EINTR;
-    return written && closed;
+    ::close(descriptor);
+    return written;
 }
 
 // Closes a descriptor on a thread of its own. Where it is a file's last reference, the close frees
