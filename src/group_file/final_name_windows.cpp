@@ -16,18 +16,20 @@ HANDLE open_for_attributes(std::wstring const& path)
 }
 
 // The path of the file open on `handle` as the system names it, links resolved, in the long form
-// (\\?\C:\... or \\?\UNC\...); empty if the system gives none.
+// (\\?\C:\... or \\?\UNC\...; \\?\Volume{...}\... for a volume without a drive letter); empty if
+// the system gives none. Some network servers cannot normalise a name: the name as opened serves.
 std::wstring final_path_of(HANDLE handle)
 {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DWORD const size = GetFinalPathNameByHandleW(
-            handle, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (size == 0)
-            return {};
-        if (size < buffer.size())
+    for (DWORD const form : { FILE_NAME_NORMALIZED | VOLUME_NAME_DOS, FILE_NAME_OPENED | VOLUME_NAME_DOS,
+             FILE_NAME_NORMALIZED | VOLUME_NAME_GUID }) {
+        std::vector<wchar_t> buffer(MAX_PATH);
+        DWORD size = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), form);
+        if (size >= buffer.size()) {
+            buffer.resize(size + 1);
+            size = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), form);
+        }
+        if (size > 0 && size < buffer.size())
             return std::wstring(buffer.data(), size);
-        buffer.resize(size + 1);
     }
     return {};
 }

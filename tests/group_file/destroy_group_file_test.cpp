@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -522,6 +525,37 @@ TEST_F(DestroyGroupFile, AFifoIsNeitherReadNorWrittenAndNothingWaitsOnIt)
         EXPECT_EQ(run.get(), c.outcome);
         EXPECT_EQ(entries(scene), before);
     }
+}
+#endif
+
+#if defined(_WIN32)
+// Windows's own symbolic links, where the system lets this user make them (an administrator, or
+// developer mode): the output name leads through a link to a folder and then "..", and wherever the
+// system takes that, the save lands on the file the system opens through the name, never on the
+// chosen file, and the link stays.
+TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughAWindowsLink)
+{
+    QDir(folder.path()).mkpath("real/sub");
+    write_bytes(path("bridge.group"), marked_block);
+    write_bytes(path("real/bridge.group"), earlier);
+    auto const native = [&](QString const& name) { return QDir::toNativeSeparators(path(name)).toStdWString(); };
+    if (!CreateSymbolicLinkW(native("d").c_str(), L"real\\sub",
+            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)
+        || !CreateSymbolicLinkW(native("bridge_destroyed.Group").c_str(), L"d\\..\\bridge.group",
+            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "the system lets this user make no symbolic link (error " << GetLastError() << ")";
+    bool const leads_to_chosen = read_bytes(path("bridge_destroyed.Group")) == marked_block;
+    QStringList const before = entries(folder.path());
+
+    DestroyOutcome const outcome = destroy_group_file(path("bridge.group"), 100, ids_5_and_17);
+    EXPECT_EQ(outcome, leads_to_chosen ? DestroyOutcome::save_failed : DestroyOutcome::created);
+    EXPECT_EQ(read_bytes(path("bridge.group")), marked_block);
+    EXPECT_EQ(
+        read_bytes(path("bridge_destroyed.Group")), leads_to_chosen ? marked_block : as_saved(marked_block_destroyed));
+    EXPECT_EQ(entries(folder.path()), before);
+    EXPECT_EQ(entries(path("real")), (QStringList { "bridge.group", "sub" }));
+    DWORD const attributes = GetFileAttributesW(native("bridge_destroyed.Group").c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
 }
 #endif
 
