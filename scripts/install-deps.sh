@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format-19 clang libclang-rt-dev locales
-    desktop-file-utils appstream dpkg-dev file devscripts lintian strace
+    desktop-file-utils appstream dpkg-dev file devscripts lintian strace e2fsprogs
     "$@"
 )
 

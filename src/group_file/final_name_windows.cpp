@@ -20,18 +20,25 @@ HANDLE open_for_attributes(std::wstring const& path)
 // the system gives none. Some network servers cannot normalise a name: the name as opened serves.
 std::wstring final_path_of(HANDLE handle)
 {
-    for (DWORD const form : { FILE_NAME_NORMALIZED | VOLUME_NAME_DOS, FILE_NAME_OPENED | VOLUME_NAME_DOS,
-             FILE_NAME_NORMALIZED | VOLUME_NAME_GUID }) {
-        std::vector<wchar_t> buffer(MAX_PATH);
-        DWORD size = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), form);
-        if (size >= buffer.size()) {
-            buffer.resize(size + 1);
-            size = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), form);
-        }
+    // Room for the longest path the system has, so that one call serves: Wine does not always say
+    // how much room a long path needs.
+    std::vector<wchar_t> buffer(std::size_t { 1 } << 15);
+    constexpr DWORD forms[] = { FILE_NAME_NORMALIZED | VOLUME_NAME_DOS, FILE_NAME_OPENED | VOLUME_NAME_DOS,
+        FILE_NAME_NORMALIZED | VOLUME_NAME_GUID };
+    for (DWORD const form : forms) {
+        DWORD const size = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), form);
         if (size > 0 && size < buffer.size())
             return std::wstring(buffer.data(), size);
     }
     return {};
+}
+
+// True where the name itself is a link (a reparse point), which a rename onto the name would
+// replace instead of the file it leads to.
+bool is_link(std::wstring const& path)
+{
+    DWORD const attributes = GetFileAttributesW(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 // `path` cut at its last backslash; nullopt where there is none, or nothing after it.
@@ -52,9 +59,11 @@ std::optional<FinalName> final_name(QString const& path)
     if (handle != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION info {};
         bool const on_disk = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
-        std::wstring const final_path = on_disk ? final_path_of(handle) : std::wstring();
+        std::wstring final_path = on_disk ? final_path_of(handle) : std::wstring();
         auto const identity = on_disk ? identity_of_open_file(handle) : std::nullopt;
         CloseHandle(handle);
+        if (on_disk && final_path.empty() && !is_link(given))
+            final_path = given;
         auto const parts = split_at_last_backslash(final_path);
         if (!parts)
             return std::nullopt;
@@ -69,10 +78,10 @@ std::optional<FinalName> final_name(QString const& path)
     HANDLE const folder = open_for_attributes(parts->first);
     if (folder == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    std::wstring const final_folder = final_path_of(folder);
+    std::wstring final_folder = final_path_of(folder);
     CloseHandle(folder);
     if (final_folder.empty())
-        return std::nullopt;
+        final_folder = parts->first;
     // A volume's root comes with its backslash.
     std::wstring const folder_path
         = final_folder.back() == L'\\' ? final_folder.substr(0, final_folder.size() - 1) : final_folder;

@@ -27,8 +27,10 @@ struct FinalName {
 };
 
 // Where the name `path` leads, links followed; nullopt where that cannot be told: a folder on the
-// way that cannot be opened, a link that leads nowhere, a file the system gives no final name for.
-// A name that holds anything but a file on a disk (a pipe, a device) gives nullopt too.
+// way that cannot be opened, a link that leads nowhere, a link that the system gives no final name
+// for. Where the system gives none for a name that is no link itself (some network servers; Wine
+// past MAX_PATH), the name as given serves: the rename then follows the folders' links as the
+// open did. A name that holds anything but a file on a disk (a pipe, a device) gives nullopt too.
 [[nodiscard]] std::optional<FinalName> final_name(QString const& path);
 
 // The identity of the file open on `handle`; nullopt if the system gives none.

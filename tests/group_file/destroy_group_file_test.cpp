@@ -544,6 +544,10 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughAWindowsLink)
         || !CreateSymbolicLinkW(native("bridge_destroyed.Group").c_str(), L"d\\..\\bridge.group",
             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
         GTEST_SKIP() << "the system lets this user make no symbolic link (error " << GetLastError() << ")";
+    // Wine says that it made the link, and makes none.
+    DWORD const made = GetFileAttributesW(native("bridge_destroyed.Group").c_str());
+    if (made == INVALID_FILE_ATTRIBUTES || (made & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        GTEST_SKIP() << "the system said that it made a symbolic link, but none stands (as under Wine)";
     bool const leads_to_chosen = read_bytes(path("bridge_destroyed.Group")) == marked_block;
     QStringList const before = entries(folder.path());
 
