@@ -101,11 +101,15 @@ protected:
         // As in the program: the press comes from the event loop, which ends once the last window
         // has closed. A loop still running after 20 s ends with 1.
         QTimer::singleShot(0, [frame] { QTest::mouseClick(frame->destruct_action, Qt::LeftButton); });
-        QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+        QTimer hang_guard;
+        hang_guard.setSingleShot(true);
+        QObject::connect(&hang_guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        hang_guard.start(20000);
         EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
 
         EXPECT_TRUE(closed);
-        EXPECT_EQ(progress_window.shown, when == When::progress_window_stands) << "the run went on after the close";
+        // A close at a tenth of a second ends the run long before the progress window would come.
+        EXPECT_EQ(progress_window.shown, when == When::progress_window_stands);
         EXPECT_TRUE(dialogs.boxes.empty()) << (dialogs.boxes.empty() ? "" : dialogs.boxes.back().text.toStdString());
         EXPECT_TRUE(read_bytes(path("bridge_destroyed.Group")) == "earlier output\n") << "the earlier output changed";
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
