@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format-19 clang libclang-rt-dev locales
     desktop-file-utils appstream dpkg-dev file devscripts lintian strace e2fsprogs

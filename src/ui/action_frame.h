@@ -72,7 +72,7 @@ private:
     void show_level();
 
     shatterwick::PlatformDialogs* dialogs { nullptr };
-    // A run is under way: the modal progress window keeps the user's presses off the panel, but
+    // A run is under way: the run's input shield keeps the user's presses off the panel, but
     // assistive technology can still press a button directly, and the panel starts nothing then.
     bool destroying { false };
     DestroyProgressWindow* running_progress { nullptr }; // The run's, while it goes on; not owned.

@@ -19,6 +19,7 @@ constexpr int bar_steps = 1000;
 
 DestroyProgressWindow::DestroyProgressWindow(QWidget* parent_window)
     : window(parent_window)
+    , shield(parent_window)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     clock.start();
@@ -42,12 +43,10 @@ bool DestroyProgressWindow::report_progress(std::uint64_t done, std::uint64_t to
         int const step
             = total == 0 ? 0 : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * bar_steps);
         bar->setValue(std::min(step, bar_steps));
-        QApplication::processEvents();
-    } else {
-        // No press may reach the panel while the run goes on; until the modal window stands, the
-        // user's input waits, and the window still repaints and answers.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    // All of them: the window system counts its close among the user's input, which must not wait
+    // for the run. The shield keeps the presses themselves off the panel.
+    QApplication::processEvents();
     return !cancelled;
 }
 

@@ -2,9 +2,11 @@
 
 // The progress of a Destroy run, which runs on the window's one thread: between the run's slices
 // the window answers the system, and a run that lasts longer than half a second gets a modal
-// window with a bar that follows the bytes read and written and a Cancel button.
+// window with a bar that follows the bytes read and written and a Cancel button. The window takes
+// none of the user's input while the run goes on.
 
 #include "group_file/destroy_group_file.h"
+#include "ui/input_shield.h"
 
 #include <QElapsedTimer>
 
@@ -32,6 +34,7 @@ private:
     void show_progress_window();
 
     QWidget* window { nullptr };
+    InputShield shield;
     QElapsedTimer clock;
     qint64 last_answer { 0 };
     std::unique_ptr<QProgressDialog> progress_window; // Made only once the run has lasted.

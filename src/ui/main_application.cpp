@@ -1,6 +1,7 @@
 #include "ui/main_application.h"
 
 #include "ui/action_frame.h"
+#include "ui/close_request.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -35,4 +36,13 @@ void MainApplication::closeEvent(QCloseEvent* event)
         return;
     }
     QWidget::closeEvent(event);
+}
+
+bool MainApplication::nativeEvent(QByteArray const& eventType, void* message, qintptr* result)
+{
+    if (shatterwick::is_close_request(eventType, message) && action_frame->stop_run_for_close()) {
+        *result = 0;
+        return true;
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }

@@ -17,4 +17,7 @@ public:
 protected:
     // A close during a run waits for the run to end as Cancel ends it, then closes the window.
     void closeEvent(QCloseEvent* event) override;
+    // The window system's close reaches the window here even while the modal progress window
+    // blocks it, where Qt drops it before closeEvent(); during a run it stops the run all the same.
+    bool nativeEvent(QByteArray const& eventType, void* message, qintptr* result) override;
 };

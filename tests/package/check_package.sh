@@ -38,6 +38,13 @@ echo "Package files:"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 grep -q 'libqt6widgets6' <<< "$depends" || { echo "no Qt Widgets runtime dependency"; status=1; }
+# One package serves Debian 12 and 13: it holds to Qt's public API, which keeps its binary form from
+# one Qt release to the next. A private symbol would tie it to the Qt it was built with, and Debian
+# says so with a dependency on qt6-base-abi of exactly that version.
+if grep -q 'qt6-base-abi' <<< "$depends"; then
+    echo "the package holds to one Qt release: Qt's private API is used"
+    status=1
+fi
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "package version is not $version"; status=1; }
 
 # Qt and the C++ runtime are shared libraries of their own packages, with their own copyright files.

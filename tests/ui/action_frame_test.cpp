@@ -4,15 +4,16 @@
 #include "ui/main_application.h"
 
 #include "scripted_dialogs.h"
+#include "slow_run.h"
 #if defined(_WIN32)
 #include "support/file_holder.h"
 #endif
 #include "support/stdout_capture.h"
 #include "support/test_files.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -21,8 +22,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -265,39 +267,6 @@ TEST_F(Panel, FolderWhereTheOutputShouldBeFailsTheSave)
 
 namespace {
 
-// A group file of marked blocks, of about `megabytes`.
-std::string marked_blocks(std::size_t megabytes)
-{
-    std::string text;
-    while (text.size() < (megabytes << 20))
-        text += "Block\n{\n  DamageThreshold = 1;\n  DeleteAfterDeath = 1;\n}\n";
-    return text;
-}
-
-// Passes the real run's progress on, first waiting as a slow disk or a network folder would make
-// the run wait, and looking at the window each time.
-class SlowProgress final : public shatterwick::DestroyProgress {
-public:
-    SlowProgress(shatterwick::DestroyProgress& real, int milliseconds, std::function<void()> look)
-        : next(real)
-        , wait(milliseconds)
-        , look_at_window(std::move(look))
-    {
-    }
-
-    bool report_progress(std::uint64_t done, std::uint64_t total) override
-    {
-        QThread::msleep(static_cast<unsigned long>(wait));
-        look_at_window();
-        return next.report_progress(done, total);
-    }
-
-private:
-    shatterwick::DestroyProgress& next;
-    int wait;
-    std::function<void()> look_at_window;
-};
-
 // What the window showed while a run went on.
 struct Seen {
     int runs { 0 };
@@ -352,37 +321,68 @@ TEST_F(Panel, ALongDestroyShowsItsProgressAndTheWindowKeepsAnswering)
     EXPECT_NE(read_bytes(path("bridge_destroyed.Group")).find(as_saved("  Damaged\n  {\n  }\n")), std::string::npos);
 }
 
-// Every way the user stops a run ends it as if it had never started: the earlier output as it
-// was, no temporary file, no box, and the wait cursor gone. A close of the window stops it too, at
-// any moment, even before the progress window stands, and the window then closes, which ends the
-// program. The close comes as the window system's would, which nothing keeps out of the events
-// processed before the progress window stands.
+// While a run goes on, the window system's presses and keys reach no control of the panel, before
+// the progress window stands and after: the level menu neither opens nor moves. They come as the
+// platform's own come, into Qt's entry for them, to be delivered when the run lets events through.
+TEST_F(Panel, TheUsersPressesAndKeysReachNoControlWhileARunGoesOn)
+{
+    write_bytes(path("bridge.group"), marked_blocks(4));
+    choose(path("bridge.group"));
+    pick_level(0);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QComboBox* menu = frame->destruction_percentage_menu;
+    QWindow* native = window->windowHandle();
+    int looks_before = 0;
+    int looks_with_progress_window = 0;
+    bool menu_opened = false;
+    frame->use_destroy_run([&](QString const& chosen, int level, shatterwick::DestroyProgress& progress) {
+        SlowProgress slow(progress, 80, [&] {
+            auto* progress_window = window->findChild<QProgressDialog*>();
+            ++(progress_window && progress_window->isVisible() ? looks_with_progress_window : looks_before);
+            menu_opened |= menu->view()->isVisible();
+            QPointF const on_menu = menu->mapTo(window.get(), menu->rect().center());
+            QPointF const on_screen = native->mapToGlobal(on_menu);
+            QWindowSystemInterface::handleMouseEvent(
+                native, on_menu, on_screen, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+            QWindowSystemInterface::handleMouseEvent(
+                native, on_menu, on_screen, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+            menu->setFocus();
+            QWindowSystemInterface::handleKeyEvent(native, QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+            QWindowSystemInterface::handleKeyEvent(native, QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+        });
+        return shatterwick::destroy_group_file(chosen, level, {}, &slow);
+    });
+    destroy();
+
+    EXPECT_GT(looks_before, 0);
+    EXPECT_GT(looks_with_progress_window, 0);
+    EXPECT_FALSE(menu_opened || menu->view()->isVisible());
+    EXPECT_EQ(frame->destruction_percentage.value(), 0);
+    EXPECT_EQ(menu->currentText(), "0");
+    EXPECT_EQ(last_box(), "Info: New file has been created!");
+}
+
+// Every way the user stops a run from the progress window ends it as if it had never started: the
+// earlier output as it was, no temporary file, no box, and the wait cursor gone. A close of the
+// main window stops it too: window_system_close_test.cpp.
 TEST_F(Panel, EveryWayOfStoppingLeavesTheFolderAsItWasAndShowsNoBox)
 {
-    enum class When { progress_window_stands, at_a_tenth_of_a_second };
     struct Case {
         char const* name;
-        When when;
         std::function<void(QProgressDialog*)> stop;
-        bool window_closes;
     };
-    auto const close_window
-        = [this](QProgressDialog*) { QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent); };
     Case const cases[] = {
-        { "Cancel", When::progress_window_stands,
+        { "Cancel",
             [](QProgressDialog* progress_window) {
                 auto* cancel = progress_window->findChild<QPushButton*>();
                 ASSERT_NE(cancel, nullptr);
                 EXPECT_EQ(cancel->text(), "Cancel");
                 QTest::mouseClick(cancel, Qt::LeftButton);
-            },
-            false },
-        { "Escape in the progress window", When::progress_window_stands,
-            [](QProgressDialog* progress_window) { QTest::keyClick(progress_window, Qt::Key_Escape); }, false },
-        { "the progress window closed", When::progress_window_stands,
-            [](QProgressDialog* progress_window) { progress_window->close(); }, false },
-        { "the window closed while the progress window stands", When::progress_window_stands, close_window, true },
-        { "the window closed at 0.1 s", When::at_a_tenth_of_a_second, close_window, true },
+            } },
+        { "Escape in the progress window",
+            [](QProgressDialog* progress_window) { QTest::keyClick(progress_window, Qt::Key_Escape); } },
+        { "the progress window closed", [](QProgressDialog* progress_window) { progress_window->close(); } },
     };
     write_bytes(path("bridge.group"), marked_blocks(4));
     choose(path("bridge.group"));
@@ -392,21 +392,9 @@ TEST_F(Panel, EveryWayOfStoppingLeavesTheFolderAsItWasAndShowsNoBox)
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         bool stopped = false;
-        QTimer early;
-        early.setSingleShot(true);
-        QObject::connect(&early, &QTimer::timeout, [&] {
-            c.stop(nullptr);
-            stopped = true;
-        });
-        if (c.when == When::at_a_tenth_of_a_second)
-            early.start(100);
         frame->use_destroy_run([&](QString const& chosen, int level, shatterwick::DestroyProgress& progress) {
             SlowProgress slow(progress, 80, [&] {
                 auto* progress_window = window->findChild<QProgressDialog*>();
-                if (c.when == When::at_a_tenth_of_a_second) {
-                    EXPECT_TRUE(stopped || progress_window == nullptr) << "the progress window came first";
-                    return;
-                }
                 if (stopped || !progress_window || !progress_window->isVisible())
                     return;
                 c.stop(progress_window);
@@ -414,15 +402,7 @@ TEST_F(Panel, EveryWayOfStoppingLeavesTheFolderAsItWasAndShowsNoBox)
             });
             return shatterwick::destroy_group_file(chosen, level, {}, &slow);
         });
-        if (c.window_closes) {
-            // As in the program: the press comes from the event loop, which ends once the last
-            // window has closed. A loop still running after 20 s ends with 1.
-            QTimer::singleShot(0, [this] { destroy(); });
-            QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
-            EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
-        } else {
-            destroy();
-        }
+        destroy();
 
         EXPECT_TRUE(stopped);
         EXPECT_TRUE(dialogs.boxes.empty()) << last_box();
@@ -430,7 +410,7 @@ TEST_F(Panel, EveryWayOfStoppingLeavesTheFolderAsItWasAndShowsNoBox)
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
             (QStringList { "bridge.group", "bridge_destroyed.Group" }));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(window->isVisible(), !c.window_closes);
+        EXPECT_TRUE(window->isVisible());
     }
 }
 
