@@ -18,6 +18,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -73,9 +74,26 @@ QString scene_folder(QString const& name)
     return scenes.isEmpty() ? QString() : scenes + "/" + name;
 }
 
+// Every name in the folder. On POSIX as the kernel lists them, each byte one character, so that a
+// name that is not text in the locale is listed too (some versions of the toolkit leave it out,
+// and with it a link that leads to it).
 QStringList entries(QString const& folder)
 {
+#if defined(_WIN32)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+#else
+    QStringList names;
+    if (DIR* const listing = ::opendir(QFile::encodeName(folder).constData())) {
+        while (dirent const* entry = ::readdir(listing)) {
+            QLatin1StringView const name(entry->d_name);
+            if (name != QLatin1StringView(".") && name != QLatin1StringView(".."))
+                names.append(name);
+        }
+        ::closedir(listing);
+    }
+    names.sort(Qt::CaseInsensitive);
+    return names;
+#endif
 }
 
 // A folder with a chosen bridge.group, and whatever a case puts there to stop the save; undone
