@@ -24,7 +24,7 @@ if [ "$status" -ne 0 ]; then
         [ -e "$input" ] || continue
         echo "== finding: $input ($(stat -c %s "$input") bytes)"
         od -An -c -v "$input" | head -n 40
-        echo "== to run it again: LC_ALL=${LC_ALL:-} $target $input"
+        echo "== to run it again: LC_ALL=${LC_ALL:-} ${LOCPATH:+LOCPATH=$LOCPATH }$target $input"
     done
     exit 1
 fi

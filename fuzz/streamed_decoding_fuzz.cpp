@@ -23,7 +23,7 @@ template <typename Slices> std::optional<std::string> decode_in_slices(Slices sl
     std::string text;
     bool decoded = true;
     slices([&](std::string_view slice) { decoded = decoded && decoder.decode(slice, text); });
-    if (!decoder.finish() || !decoded)
+    if (!decoder.finish(text) || !decoded)
         return std::nullopt;
     return text;
 }

@@ -1,40 +1,88 @@
-// Decoding against encoding in the codeset of the locale it runs in (the tests run it in UTF-8,
-// Windows-1252 and Big5): whatever decodes encodes back and decodes again to the same text, and
-// any group text that encodes decodes back to itself. Where every character has one form in the
-// codeset (SHATTERWICK_FUZZ_ONE_FORM is set), the bytes come back too, with LF line ends; Big5
-// gives some characters two forms, and the encoding writes the usual one. The encoder fed in
-// pieces cut anywhere gives what the whole-text form gives.
+// Decoding and encoding in the codeset of the locale it runs in (the tests run it in UTF-8,
+// Windows-1252, Big5, BIG5-HKSCS and TCVN5712-1) against one iconv call on the whole text: the
+// input as a file's bytes, decoded whole and a slice at a time, gives what iconv gives, with CR LF,
+// a lone CR and LF each as LF; that text and the input as group text, where it is some, encode
+// whole and in pieces to what iconv gives, or fail where iconv does. Where the system encoding is
+// UTF-8 the whole-text form is the bytes themselves. Where every character has one form in the
+// codeset (SHATTERWICK_FUZZ_ONE_FORM is set), the bytes also come back from the round trip, with
+// LF line ends; Big5 gives some characters two forms, and the encoding writes the usual one.
 
 #include "group_text/group_text.h"
 #include "group_text/utf8.h"
+
+#include "support/whole_iconv.h"
 
 #include "fuzz_check.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <langinfo.h>
+#include <locale.h>
 #include <optional>
 #include <string>
 #include <string_view>
 
 using namespace shatterwick;
 using shatterwick::fuzzing::require;
+using shatterwick::testing_support::WholeIconv;
+using shatterwick::testing_support::with_lf_line_ends;
 
 namespace {
 
-// CR LF, a lone CR and LF each as one LF, a byte at a time.
-std::string with_lf_line_ends(std::string_view bytes)
+// The user's codeset as the environment names it.
+std::string user_codeset()
 {
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
-            text += '\n';
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            text += bytes[i];
-        }
+    locale_t const user = newlocale(LC_CTYPE_MASK, "", locale_t {});
+    if (user == locale_t {})
+        return "ANSI_X3.4-1968";
+    std::string name = nl_langinfo_l(CODESET, user);
+    freelocale(user);
+    return name;
+}
+
+std::string const codeset = user_codeset();
+bool const in_place = decodes_in_place();
+
+// The file's text from one iconv call on all of its bytes, then the line ends.
+std::optional<std::string> whole_decoded(std::string_view bytes)
+{
+    if (in_place)
+        return is_valid_utf8(bytes) ? std::optional(with_lf_line_ends(bytes)) : std::nullopt;
+    static WholeIconv decoder("UTF-8", codeset.c_str());
+    std::optional<std::string> const text = decoder.convert(bytes);
+    return text ? std::optional(with_lf_line_ends(*text)) : std::nullopt;
+}
+
+// The group text's bytes from one iconv call on all of it. glibc writes a tag character (U+E0000
+// to U+E007F) that the codeset lacks as nothing instead of failing, which a save must not do: such
+// a character fails the text.
+std::optional<std::string> whole_encoded(std::string_view text)
+{
+    if (in_place)
+        return std::string(text);
+    static WholeIconv encoder(codeset.c_str(), "UTF-8");
+    for (std::size_t at = 0; at + 4 <= text.size(); ++at) {
+        std::string_view const character = text.substr(at, 4);
+        bool const tag
+            = character[0] == '\xF3' && character[1] == '\xA0' && (character[2] == '\x80' || character[2] == '\x81');
+        if (tag && encoder.convert(character) == std::string())
+            return std::nullopt;
     }
+    return encoder.convert(text);
+}
+
+// The decoder fed slices of 1 to `longest` bytes in turn, cut wherever that falls.
+std::optional<std::string> decode_in_slices(std::string_view bytes, std::size_t longest)
+{
+    GroupTextDecoder decoder;
+    std::string text;
+    std::size_t length = 1;
+    for (std::size_t at = 0; at < bytes.size(); at += length, length = length % longest + 1)
+        if (!decoder.decode(bytes.substr(at, length), text))
+            return std::nullopt;
+    if (!decoder.finish(text))
+        return std::nullopt;
     return text;
 }
 
@@ -54,11 +102,11 @@ std::optional<std::string> encode_in_pieces(std::string_view text, std::size_t l
 
 void check_text(std::string_view text, std::size_t longest_piece)
 {
-    std::optional<std::string> const bytes = encode_group_text(text);
+    std::optional<std::string> const bytes = whole_encoded(text);
+    require(encode_group_text(text) == bytes);
     require(encode_in_pieces(text, longest_piece) == bytes);
-    if (!bytes)
-        return;
-    require(decode_group_text(*bytes) == std::string(text));
+    if (bytes)
+        require(decode_group_text(*bytes) == whole_decoded(*bytes));
 }
 
 } // namespace
@@ -69,11 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::size_t const longest_piece = size > 0 ? data[0] % 8 + 1 : 1;
 
     // The input as a file's bytes.
-    if (std::optional<std::string> const text = decode_group_text(std::string(bytes))) {
+    std::optional<std::string> const text = decode_group_text(std::string(bytes));
+    require(text == whole_decoded(bytes));
+    require(decode_in_slices(bytes, longest_piece) == text);
+    if (text) {
         require(is_valid_utf8(*text) && text->find('\r') == std::string::npos);
         static bool const one_form = std::getenv("SHATTERWICK_FUZZ_ONE_FORM") != nullptr;
-        std::optional<std::string> const again = encode_group_text(*text);
-        require(again.has_value() && (!one_form || *again == with_lf_line_ends(bytes)));
+        require(!one_form || encode_group_text(*text) == with_lf_line_ends(bytes));
         check_text(*text, longest_piece);
     }
 

@@ -14,16 +14,21 @@ scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$cores"
 
-# target, locale, setting of the target, longest input (as in fuzz/CMakeLists.txt)
+# target, locale, setting of the target, longest input (as in fuzz/CMakeLists.txt); the setting
+# "built" stands for a locale that the build makes, which LOCPATH names
 runs=(
     "block_rewriting C.UTF-8 - 2048"
     "utf8_validity C.UTF-8 - 2048"
     "text_round_trip C.UTF-8 SHATTERWICK_FUZZ_ONE_FORM=1 2048"
     "text_round_trip en_US.CP1252 SHATTERWICK_FUZZ_ONE_FORM=1 2048"
     "text_round_trip zh_TW.BIG5 - 2048"
+    "text_round_trip zh_HK.BIG5-HKSCS built 2048"
+    "text_round_trip vi_VN.TCVN5712-1 built 2048"
     "streamed_decoding C.UTF-8 - 512"
     "streamed_decoding en_US.CP1252 - 512"
     "streamed_decoding zh_TW.BIG5 - 512"
+    "streamed_decoding zh_HK.BIG5-HKSCS built 512"
+    "streamed_decoding vi_VN.TCVN5712-1 built 512"
 )
 
 summary=()
@@ -34,7 +39,11 @@ for run in "${runs[@]}"; do
     findings="$corpus_root/findings/$subject.$locale"
     mkdir -p "$corpus" "$findings"
     environment=(LC_ALL="$locale")
-    [ "$setting" = - ] || environment+=("$setting")
+    case $setting in
+    -) ;;
+    built) environment+=(LOCPATH="$PWD/build/fuzz/fuzz/locales") ;;
+    *) environment+=("$setting") ;;
+    esac
     echo "== $subject in $locale: $seconds s on $cores cores"
     logs=$(mktemp -d)
     status=0

@@ -29,7 +29,9 @@ fi
 
 # The encoding tests read and write files in a Windows-1252 locale, as the shipped platform's ANSI
 # code page usually is, and in two-byte ones, where characters can be cut between slices: EUC-JP,
-# and Big5, whose second bytes can be ASCII letters and backslashes.
+# and Big5, whose second bytes can be ASCII letters and backslashes. The locale of every other
+# codeset that the tests and fuzz targets run in, the build makes itself with localedef, from the
+# sources in the package locales (cmake/test_locales.cmake).
 if ! locale -a 2>/dev/null | grep -qix 'en_US.cp1252'; then
     echo "Generating the locale en_US.CP1252"
     "${as_root[@]}" localedef -i en_US -f CP1252 en_US.CP1252

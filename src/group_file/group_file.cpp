@@ -60,7 +60,7 @@ std::optional<std::string> read_group_file(QString const& path, ReadProgress con
         return !progress || progress(read, file_size);
     });
     file.close();
-    if (!decoded || !decoder.finish() || file.error() != QFileDevice::NoError)
+    if (!decoded || !decoder.finish(text) || file.error() != QFileDevice::NoError)
         return std::nullopt;
     return text;
 }

@@ -47,7 +47,7 @@ std::optional<std::string> decode_group_text(std::string file_bytes)
     }
     GroupTextDecoder decoder;
     std::string text;
-    if (!decoder.decode(file_bytes, text) || !decoder.finish())
+    if (!decoder.decode(file_bytes, text) || !decoder.finish(text))
         return std::nullopt;
     return text;
 }
@@ -97,9 +97,16 @@ bool GroupTextDecoder::check_utf8(std::string_view slice, std::string& text)
     return true;
 }
 
-bool GroupTextDecoder::finish()
+bool GroupTextDecoder::finish(std::string& text)
 {
-    return !failed && cut_off.empty() && (!system || system->finish());
+    if (failed || !cut_off.empty())
+        return false;
+    std::size_t const start = text.size();
+    failed = system && !system->finish(text);
+    if (failed)
+        return false;
+    detail::to_lf_line_ends(text, start, after_cr);
+    return true;
 }
 
 GroupTextEncoder::GroupTextEncoder()

@@ -43,8 +43,10 @@ public:
     // Appends the decoded slice to `text`, with CR LF, a lone CR and LF each as one LF; false if a
     // byte sequence is not valid, after which the decoder refuses everything.
     [[nodiscard]] bool decode(std::string_view slice, std::string& text);
-    // Ends the text: false if it ended inside a character or a slice failed.
-    [[nodiscard]] bool finish();
+    // Ends the text, appending to `text` what the decoder still holds (a character that the
+    // encoding keeps to see whether a mark follows that joins it); false if the text ended inside a
+    // character or a slice failed.
+    [[nodiscard]] bool finish(std::string& text);
 
 private:
     bool check_utf8(std::string_view slice, std::string& text);

@@ -10,15 +10,15 @@
 namespace shatterwick::detail {
 
 // Decodes file bytes in the system encoding (one that is not UTF-8) to UTF-8 slice by slice, as a
-// file is read, keeping a character cut between two slices until its rest comes. Line ends are
-// left as they are.
+// file is read, keeping a character cut between two slices until its rest comes, and one that the
+// encoding holds back to see what follows it until the end. Line ends are left as they are.
 class SystemDecoder {
 public:
     virtual ~SystemDecoder() = default;
     // Appends the decoded slice to `text`; false if a byte sequence is not valid.
     virtual bool decode(std::string_view bytes, std::string& text) = 0;
-    // False if the bytes ended inside a character.
-    virtual bool finish() = 0;
+    // Appends what the decoder still holds to `text`; false if the bytes ended inside a character.
+    virtual bool finish(std::string& text) = 0;
 };
 
 // Encodes whole characters of group text into the system encoding with the platform's line ends,
@@ -29,7 +29,8 @@ public:
     virtual ~SystemEncoder() = default;
     // Appends the encoded text to `bytes`; false if a character has no exact form there.
     virtual bool encode(std::string_view whole_characters, std::string& bytes) = 0;
-    // Appends what returns a stateful encoding to its initial state.
+    // Appends what the encoder still holds, and what returns a stateful encoding to its initial
+    // state.
     virtual bool finish(std::string& bytes) = 0;
 };
 

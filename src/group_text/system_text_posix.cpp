@@ -3,24 +3,25 @@
 
 #include "group_text/group_text.h"
 
+#include "group_text/codeset_forms.h"
+#include "group_text/iconv_conversion.h"
 #include "group_text/system_text.h"
-#include "group_text/utf8.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <map>
-#include <mutex>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace shatterwick {
+
+using detail::CodesetForms;
+using detail::convert;
+using detail::convert_part;
+using detail::Converted;
+using detail::no_converter;
 
 namespace {
 
@@ -36,50 +37,6 @@ std::string system_encoding_name()
     std::string name = nl_langinfo_l(CODESET, user);
     freelocale(user);
     return name;
-}
-
-iconv_t const no_converter = reinterpret_cast<iconv_t>(-1);
-
-enum class Converted {
-    all,
-    cut_off, // All but a character that `in` ends inside of: `in` holds what is left.
-    failed, // An invalid sequence, or a character the target lacks.
-};
-
-// Converts `in` strictly, appending to `out` and taking what it converted from `in`; with `in`
-// empty, ends the shift state.
-Converted convert_part(iconv_t converter, std::string_view& in, std::string& out)
-{
-    char* in_pos = const_cast<char*>(in.data());
-    std::size_t in_left = in.size();
-    bool const flushing = in.empty();
-    std::size_t used = out.size();
-    std::size_t room = in.size() + in.size() / 2 + 16;
-    while (true) {
-        out.resize(used + room);
-        char* out_pos = out.data() + used;
-        std::size_t out_left = room;
-        std::size_t const result = flushing ? iconv(converter, nullptr, nullptr, &out_pos, &out_left)
-                                            : iconv(converter, &in_pos, &in_left, &out_pos, &out_left);
-        int const error = errno;
-        used = static_cast<std::size_t>(out_pos - out.data());
-        out.resize(used);
-        in.remove_prefix(in.size() - in_left);
-        if (result != static_cast<std::size_t>(-1))
-            return Converted::all;
-        if (error == EINVAL)
-            return Converted::cut_off;
-        if (error != E2BIG)
-            return Converted::failed;
-        room = 2 * room;
-    }
-}
-
-// Converts all of `in` strictly, appending to `out`; with `in` empty, ends the shift state.
-// False on an invalid or cut-off sequence, or a character the target lacks.
-bool convert(iconv_t converter, std::string_view in, std::string& out)
-{
-    return convert_part(converter, in, out) == Converted::all;
 }
 
 // The length of the run of ASCII bytes that `bytes` starts with, looked at eight bytes at a time:
@@ -98,143 +55,6 @@ std::size_t ascii_run(std::string_view bytes)
     while (length < bytes.size() && (bytes[length] & 0x80) == 0)
         ++length;
     return length;
-}
-
-// True if every ASCII character is its own byte in the codeset, both ways, and the codeset has no
-// shift states in which an ASCII byte could mean something else (ISO-2022, UTF-7): then ASCII can
-// pass through without iconv, which costs several times a copy even on plain text. Every codeset
-// of a glibc locale is so.
-bool ascii_passes_through(std::string const& codeset)
-{
-    if (codeset.find("2022") != std::string::npos || codeset.find("UTF-7") != std::string::npos)
-        return false;
-    std::string ascii;
-    for (int byte = 0; byte < 0x80; ++byte)
-        ascii += static_cast<char>(byte);
-    for (auto const& [to, from] : { std::pair { "UTF-8", codeset.c_str() }, std::pair { codeset.c_str(), "UTF-8" } }) {
-        iconv_t const converter = iconv_open(to, from);
-        if (converter == no_converter)
-            return false;
-        std::string out;
-        bool const same = convert(converter, ascii, out) && convert(converter, {}, out) && out == ascii;
-        iconv_close(converter);
-        if (!same)
-            return false;
-    }
-    return true;
-}
-
-// What a codeset lets pass without a call to iconv per character: ASCII where it is itself
-// (ascii_passes_through), and in a single-byte codeset every character, through tables read once
-// from iconv both ways. Where iconv still converts, it checks first for what iconv would drop.
-class CodesetForms {
-public:
-    explicit CodesetForms(std::string const& codeset_name)
-        : codeset(codeset_name)
-        , ascii_is_itself(ascii_passes_through(codeset_name))
-    {
-        if (!ascii_is_itself)
-            return;
-        iconv_t const decoder = iconv_open("UTF-8", codeset.c_str());
-        iconv_t const encoder = iconv_open(codeset.c_str(), "UTF-8");
-        single_byte = decoder != no_converter && encoder != no_converter;
-        for (int value = 0x80; single_byte && value < 0x100; ++value) {
-            std::string const byte(1, static_cast<char>(value));
-            std::string_view in = byte;
-            std::string form;
-            Converted const result = convert_part(decoder, in, form);
-            single_byte = result != Converted::cut_off;
-            std::string back;
-            if (result != Converted::all || form.empty() || !convert(encoder, form, back) || back != byte)
-                continue; // Not a character, or not the one the system writes for it.
-            auto const [code_point, length] = detail::next_code_point(form);
-            if (length != form.size())
-                continue;
-            utf8_of_byte[static_cast<std::size_t>(value - 0x80)] = form;
-            byte_of_code_point.emplace_back(code_point, byte[0]);
-        }
-        if (decoder != no_converter)
-            iconv_close(decoder);
-        if (encoder != no_converter)
-            iconv_close(encoder);
-        std::sort(byte_of_code_point.begin(), byte_of_code_point.end());
-    }
-
-    [[nodiscard]] bool ascii_passes() const { return ascii_is_itself; }
-    [[nodiscard]] bool known() const { return single_byte; }
-
-    // Appends the text of bytes past ASCII; false at a byte that is no character.
-    [[nodiscard]] bool decode(std::string_view bytes, std::string& text) const
-    {
-        for (char const byte : bytes) {
-            std::string const& form = utf8_of_byte[static_cast<unsigned char>(byte) - 0x80u];
-            if (form.empty())
-                return false;
-            text += form;
-        }
-        return true;
-    }
-
-    // Appends the bytes of whole UTF-8 characters past ASCII; false at one the codeset lacks.
-    [[nodiscard]] bool encode(std::string_view characters, std::string& bytes) const
-    {
-        while (!characters.empty()) {
-            auto const [code_point, length] = detail::next_code_point(characters);
-            auto const found = std::lower_bound(byte_of_code_point.begin(), byte_of_code_point.end(), code_point,
-                [](auto const& entry, char32_t wanted) { return entry.first < wanted; });
-            if (length == 0 || found == byte_of_code_point.end() || found->first != code_point)
-                return false;
-            bytes += found->second;
-            characters.remove_prefix(length);
-        }
-        return true;
-    }
-
-    // False if `characters` hold a Unicode tag character (U+E0000 to U+E007F) that the codeset
-    // lacks. glibc's iconv skips such a character instead of failing, which would drop it from a
-    // file without a word, so each one is tried alone.
-    [[nodiscard]] bool has_every_tag_of(std::string_view characters) const
-    {
-        for (std::size_t at = characters.find('\xF3'); at != std::string_view::npos;
-            at = characters.find('\xF3', at + 1)) {
-            std::string_view const character = characters.substr(at, 4);
-            if (character.size() == 4 && character[1] == '\xA0' && (character[2] == '\x80' || character[2] == '\x81')
-                && !has_form(character))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    bool has_form(std::string_view character) const
-    {
-        iconv_t const probe = iconv_open(codeset.c_str(), "UTF-8");
-        if (probe == no_converter)
-            return false;
-        std::string form;
-        bool const converted = convert(probe, character, form) && !form.empty();
-        iconv_close(probe);
-        return converted;
-    }
-
-    std::string codeset;
-    bool ascii_is_itself;
-    bool single_byte { false };
-    std::array<std::string, 128> utf8_of_byte;
-    std::vector<std::pair<char32_t, char>> byte_of_code_point;
-};
-
-// The forms of a codeset, read once: a read and a save each convert, and the user's codeset can only
-// change with the environment between runs.
-CodesetForms const& forms_of(std::string const& codeset)
-{
-    static std::mutex guard;
-    static std::map<std::string, CodesetForms> read;
-    std::lock_guard const lock(guard);
-    auto found = read.find(codeset);
-    if (found == read.end())
-        found = read.try_emplace(codeset, codeset).first;
-    return found->second;
 }
 
 // The length of the run of bytes past ASCII that `bytes` starts with.
@@ -285,7 +105,9 @@ public:
             bytes.remove_prefix(consumed - cut_off.size());
             cut_off.clear();
         }
-        if (!forms.ascii_passes()) {
+        if (bytes.empty())
+            return true; // An empty call to iconv would end the text here.
+        if (!forms.decoding_passes_ascii()) {
             Converted const result = convert_part(converter, bytes, text);
             if (result == Converted::cut_off)
                 cut_off.assign(bytes);
@@ -300,7 +122,7 @@ public:
             bytes.remove_prefix(run);
             if (bytes.empty())
                 break;
-            if (forms.known()) {
+            if (forms.decodes_by_table()) {
                 std::size_t const others = run_past_ascii(bytes);
                 if (!forms.decode(bytes.substr(0, others), text))
                     return false;
@@ -321,7 +143,9 @@ public:
         return true;
     }
 
-    bool finish() override { return cut_off.empty(); }
+    // A codeset that joins a letter and the mark after it holds the last letter back until the end
+    // of the text is known.
+    bool finish(std::string& text) override { return cut_off.empty() && convert(converter, {}, text); }
 
 private:
     // Long enough for any character, short enough that most of the stretch is not plain ASCII.
@@ -370,21 +194,20 @@ public:
 
     bool encode(std::string_view whole_characters, std::string& bytes) override
     {
-        if (!forms.ascii_passes())
+        if (!forms.encoding_passes_ascii())
             return convert_strictly(whole_characters, bytes);
-        // Runs of ASCII are copied, and only the characters between them are converted: the text
-        // is whole UTF-8, where every byte of a longer character is past ASCII.
+        // Runs of ASCII are copied, and only the characters between them are converted, through the
+        // table as far as it knows them: the text is whole UTF-8, where every byte of a longer
+        // character is past ASCII.
         while (!whole_characters.empty()) {
             std::size_t const run = ascii_run(whole_characters);
             bytes.append(whole_characters.substr(0, run));
             whole_characters.remove_prefix(run);
-            std::size_t const others = run_past_ascii(whole_characters);
-            if (others > 0) {
-                std::string_view const characters = whole_characters.substr(0, others);
-                if (!(forms.known() ? forms.encode(characters, bytes) : convert_strictly(characters, bytes)))
-                    return false;
-            }
-            whole_characters.remove_prefix(others);
+            std::string_view const characters = whole_characters.substr(0, run_past_ascii(whole_characters));
+            std::size_t const known = forms.encode(characters, bytes);
+            if (known < characters.size() && !convert_strictly(characters.substr(known), bytes))
+                return false;
+            whole_characters.remove_prefix(characters.size());
         }
         return true;
     }

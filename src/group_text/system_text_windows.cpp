@@ -39,7 +39,8 @@ public:
         return conversion.decode(bytes.substr(0, whole), text);
     }
 
-    bool finish() override { return cut_off.empty(); }
+    // The system's conversion keeps nothing from call to call: only a lead byte can wait here.
+    bool finish(std::string&) override { return cut_off.empty(); }
 
 private:
     detail::CodePage conversion;

@@ -29,7 +29,7 @@ namespace detail {
 // length; length 0 if the bytes are not one valid character.
 [[nodiscard]] std::pair<char32_t, std::size_t> next_code_point(std::string_view text);
 
-// Appends the UTF-8 form of a code point below U+10000 to `text`.
+// Appends the UTF-8 form of a code point to `text`.
 void append_utf8(char32_t code_point, std::string& text);
 
 } // namespace detail

@@ -388,14 +388,14 @@ TEST_P(GroupTextSlices, CutAnywhereDecodeLikeTheWholeFile)
         std::string text;
         EXPECT_TRUE(decoder.decode(std::string_view(c.bytes).substr(0, cut), text));
         EXPECT_TRUE(decoder.decode(std::string_view(c.bytes).substr(cut), text));
-        EXPECT_TRUE(decoder.finish());
+        EXPECT_TRUE(decoder.finish(text));
         EXPECT_EQ(text, c.text);
     }
     GroupTextDecoder byte_by_byte;
     std::string text;
     for (char byte : c.bytes)
         EXPECT_TRUE(byte_by_byte.decode(std::string_view(&byte, 1), text));
-    EXPECT_TRUE(byte_by_byte.finish());
+    EXPECT_TRUE(byte_by_byte.finish(text));
     EXPECT_EQ(text, c.text);
 
     // And back: the same characters in the codeset, with LF line ends.
@@ -409,7 +409,7 @@ TEST_P(GroupTextSlices, CutAnywhereDecodeLikeTheWholeFile)
         GroupTextDecoder cut_short;
         std::string partial;
         bool const decoded = cut_short.decode(std::string_view(c.bytes).substr(0, c.bytes.size() - 1), partial);
-        EXPECT_FALSE(decoded && cut_short.finish());
+        EXPECT_FALSE(decoded && cut_short.finish(partial));
     }
 }
 

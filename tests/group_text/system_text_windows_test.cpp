@@ -101,13 +101,13 @@ TEST(Cp932, SlicesCutBetweenLeadAndTrailByteDecodeLikeTheWholeFile)
         std::string decoded;
         EXPECT_TRUE(decoder.decode(std::string_view(bytes).substr(0, cut), decoded));
         EXPECT_TRUE(decoder.decode(std::string_view(bytes).substr(cut), decoded));
-        EXPECT_TRUE(decoder.finish());
+        EXPECT_TRUE(decoder.finish(decoded));
         EXPECT_EQ(decoded, text);
     }
     EXPECT_EQ(encode_group_text(text), "a\x88\x9F\r\n\x95\x5C\x88\x9F");
     GroupTextDecoder cut_short;
     std::string decoded;
-    EXPECT_FALSE(cut_short.decode("a\x88", decoded) && cut_short.finish());
+    EXPECT_FALSE(cut_short.decode("a\x88", decoded) && cut_short.finish(decoded));
 }
 
 namespace {

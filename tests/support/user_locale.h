@@ -14,10 +14,16 @@ namespace shatterwick::testing_support {
 
 class UserLocale {
 public:
-    explicit UserLocale(char const* name)
+    // Where `locale_path` is given, it becomes LOCPATH too: glibc then finds locales in that folder
+    // alone, such as the ones a build makes with localedef.
+    explicit UserLocale(char const* name, char const* locale_path = nullptr)
     {
         if (char const* before = std::getenv("LC_ALL"))
             earlier = before;
+        if (char const* before = std::getenv("LOCPATH"))
+            earlier_path = before;
+        if (locale_path)
+            setenv("LOCPATH", locale_path, 1);
         locale_t const probe = newlocale(LC_CTYPE_MASK, name, locale_t {});
         installed = probe != locale_t {};
         if (installed)
@@ -30,6 +36,10 @@ public:
             setenv("LC_ALL", earlier->c_str(), 1);
         else
             unsetenv("LC_ALL");
+        if (earlier_path)
+            setenv("LOCPATH", earlier_path->c_str(), 1);
+        else
+            unsetenv("LOCPATH");
     }
     UserLocale(UserLocale const&) = delete;
     UserLocale& operator=(UserLocale const&) = delete;
@@ -39,6 +49,7 @@ public:
 
 private:
     std::optional<std::string> earlier;
+    std::optional<std::string> earlier_path;
     bool installed { false };
 };
 
