@@ -2,10 +2,6 @@
 
 #include "group_file/regular_file.h"
 
-#include <QFile>
-
-#include <algorithm>
-
 namespace shatterwick {
 
 namespace {
@@ -17,11 +13,11 @@ constexpr std::size_t read_slice = write_slice;
 // Reads the file to its end a slice at a time through one small buffer that stays in the cache
 // (a read straight into a big buffer costs more than the copy), handing each slice to `take`;
 // false if reading fails or `take` refuses a slice.
-template <typename Take> bool read_slices(QFile& file, Take take)
+template <typename Take> bool read_slices(RegularFile& file, Take take)
 {
     std::string slice(read_slice, '\0');
     while (true) {
-        qint64 const got = file.read(slice.data(), static_cast<qint64>(slice.size()));
+        std::int64_t const got = file.read(slice.data(), slice.size());
         if (got < 0)
             return false;
         if (got == 0)
@@ -35,10 +31,10 @@ template <typename Take> bool read_slices(QFile& file, Take take)
 
 std::optional<std::string> read_group_file(QString const& path, ReadProgress const& progress)
 {
-    QFile file;
-    if (!open_regular_file(file, path))
+    RegularFile file(path);
+    if (!file.is_open())
         return std::nullopt;
-    auto const file_size = static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0));
+    std::uint64_t const file_size = file.size();
     // Each slice is decoded as it is read, so that the file's bytes are never held whole beside
     // the text. In UTF-8 the text is the file's bytes but for its line ends, and its size is known
     // at once; in any other encoding it is foreseen from the first slice, so that it is allocated
@@ -59,8 +55,8 @@ std::optional<std::string> read_group_file(QString const& path, ReadProgress con
         read += slice.size();
         return !progress || progress(read, file_size);
     });
-    file.close();
-    if (!decoded || !decoder.finish(text) || file.error() != QFileDevice::NoError)
+    bool const closed = file.close();
+    if (!decoded || !decoder.finish(text) || !closed)
         return std::nullopt;
     return text;
 }

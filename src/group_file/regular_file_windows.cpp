@@ -2,41 +2,52 @@
 
 #include "group_file/long_path.h"
 
-#include <QFile>
-#include <QString>
-
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
+#include <algorithm>
 
 namespace shatterwick {
 
 // Shared as the toolkit's own files share a file opened for reading: others may read and write it
 // meanwhile, but not delete it.
-bool open_regular_file(QFile& file, QString const& path)
+RegularFile::RegularFile(QString const& path)
 {
-    HANDLE const handle = CreateFileW(long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE const opened = CreateFileW(long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        CloseHandle(handle);
-        return false;
+    if (opened == INVALID_HANDLE_VALUE)
+        return;
+    LARGE_INTEGER bytes {};
+    if (GetFileType(opened) != FILE_TYPE_DISK || !GetFileSizeEx(opened, &bytes)) {
+        CloseHandle(opened);
+        return;
     }
-    // A descriptor of the C library in binary mode, as the toolkit reads through; closing it
-    // closes the handle.
-    int const descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
-    if (descriptor < 0) {
-        CloseHandle(handle);
-        return false;
-    }
-    if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        _close(descriptor);
-        return false;
-    }
-    return true;
+    handle = reinterpret_cast<std::intptr_t>(opened);
+    file_size = static_cast<std::uint64_t>(std::max<LONGLONG>(bytes.QuadPart, 0));
+}
+
+RegularFile::~RegularFile()
+{
+    close();
+}
+
+std::int64_t RegularFile::read(char* data, std::size_t size)
+{
+    DWORD got = 0;
+    if (!is_open()
+        || !ReadFile(reinterpret_cast<HANDLE>(handle), data,
+            static_cast<DWORD>(std::min<std::size_t>(size, std::size_t { 1 } << 30)), &got, nullptr))
+        return -1;
+    return got;
+}
+
+bool RegularFile::close()
+{
+    if (!is_open())
+        return true;
+    HANDLE const opened = reinterpret_cast<HANDLE>(handle);
+    handle = closed;
+    return CloseHandle(opened) != 0;
 }
 
 } // namespace shatterwick
