@@ -17,29 +17,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <langinfo.h>
-#include <locale.h>
 #include <optional>
 #include <string>
 #include <string_view>
 
 using namespace shatterwick;
 using shatterwick::fuzzing::require;
+using shatterwick::testing_support::user_codeset;
 using shatterwick::testing_support::WholeIconv;
 using shatterwick::testing_support::with_lf_line_ends;
 
 namespace {
-
-// The user's codeset as the environment names it.
-std::string user_codeset()
-{
-    locale_t const user = newlocale(LC_CTYPE_MASK, "", locale_t {});
-    if (user == locale_t {})
-        return "ANSI_X3.4-1968";
-    std::string name = nl_langinfo_l(CODESET, user);
-    freelocale(user);
-    return name;
-}
 
 std::string const codeset = user_codeset();
 bool const in_place = decodes_in_place();

@@ -15,8 +15,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -157,11 +155,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(user_locale.is_installed()) << "the build makes the locale " << GetParam() << " in " << path;
-        locale_t const user = newlocale(LC_CTYPE_MASK, "", locale_t {});
-        ASSERT_NE(user, locale_t {});
-        std::string const named = nl_langinfo_l(CODESET, user);
-        freelocale(user);
-        ASSERT_EQ(named, codeset);
+        ASSERT_EQ(testing_support::user_codeset(), codeset);
     }
 
     std::string const path = built_locales();

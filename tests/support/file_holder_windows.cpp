@@ -1,20 +1,10 @@
 #include "support/file_holder.h"
 
+#include "support/program_beside_tests.h"
+
 #include <string>
 
 namespace shatterwick::testing_support {
-
-namespace {
-
-std::wstring helper_path()
-{
-    wchar_t own[MAX_PATH];
-    DWORD const length = GetModuleFileNameW(nullptr, own, MAX_PATH);
-    std::wstring folder(own, length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"hold_file.exe";
-}
-
-} // namespace
 
 FileHolder::FileHolder(QString const& path, int milliseconds)
 {
@@ -37,7 +27,7 @@ FileHolder::FileHolder(QString const& path, int milliseconds)
     startup.hStdInput = helper_in;
     startup.hStdOutput = helper_out;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring const program = helper_path();
+    std::wstring const program = program_beside_tests(L"hold_file.exe");
     std::wstring command = L"\"" + program + L"\" \"" + path.toStdWString() + L"\"";
     if (milliseconds > 0)
         command += L" " + std::to_wstring(milliseconds);

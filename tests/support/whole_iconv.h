@@ -7,11 +7,25 @@
 #include <algorithm>
 #include <cstddef>
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace shatterwick::testing_support {
+
+// The user's codeset as the environment names it (LC_ALL, LC_CTYPE, LANG), read apart from the
+// process's own locale; the C locale's where the named one is not installed.
+inline std::string user_codeset()
+{
+    locale_t const user = newlocale(LC_CTYPE_MASK, "", locale_t {});
+    if (user == locale_t {})
+        return "ANSI_X3.4-1968";
+    std::string name = nl_langinfo_l(CODESET, user);
+    freelocale(user);
+    return name;
+}
 
 // One iconv converter, asked about one whole text after the other.
 class WholeIconv {

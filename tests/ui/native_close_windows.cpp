@@ -1,5 +1,7 @@
 #include "native_close.h"
 
+#include "support/program_beside_tests.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -10,18 +12,6 @@
 #include <string>
 
 namespace shatterwick::testing_support {
-
-namespace {
-
-std::wstring helper_path()
-{
-    wchar_t own[MAX_PATH];
-    DWORD const length = GetModuleFileNameW(nullptr, own, MAX_PATH);
-    std::wstring folder(own, length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"post_close.exe";
-}
-
-} // namespace
 
 // The helper program post_close.exe, started beforehand: starting a process takes longer than the
 // moment the close is meant for.
@@ -47,7 +37,7 @@ NativeClose::NativeClose(QWidget* window)
     startup.hStdInput = helper_in;
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring const program = helper_path();
+    std::wstring const program = program_beside_tests(L"post_close.exe");
     std::wstring command = L"\"" + program + L"\" " + std::to_wstring(static_cast<std::uintptr_t>(window->winId()));
     PROCESS_INFORMATION process {};
     bool const started = CreateProcessW(
