@@ -109,6 +109,7 @@ public:
     {
     }
 
+    // Writes the section whose filler is `no_spaces` spaces wide.
     bool write(TextSink& sink, std::size_t no_spaces)
     {
         if (no_spaces >= cached_widths)
@@ -217,6 +218,8 @@ bool rewrite_pass(std::string_view text, SectionWriter& sections, TextSink& sink
             continue;
         }
 
+        // How many spaces the filler has (a count, not a flag): the characters of the deletion
+        // marker line's indentation.
         std::size_t const indent_start = p1 + threshold_marker.size();
         std::size_t const no_spaces = count_code_points(text.substr(indent_start, p2 - indent_start));
         std::size_t const insertion_point = p2 + deletion_marker.size();

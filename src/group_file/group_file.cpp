@@ -36,22 +36,18 @@ std::optional<std::string> read_group_file(QString const& path, ReadProgress con
         return std::nullopt;
     std::uint64_t const file_size = file.size();
     // Each slice is decoded as it is read, so that the file's bytes are never held whole beside
-    // the text. In UTF-8 the text is the file's bytes but for its line ends, and its size is known
-    // at once; in any other encoding it is foreseen from the first slice, so that it is allocated
-    // once for a file whose characters are alike throughout (one that is not grows as it goes).
-    bool const in_place = decodes_in_place();
+    // the text. The decoder foresees the text's size, at once or from the first slice, so that it is
+    // allocated once for a file whose characters are alike throughout (one that is not grows as it
+    // goes).
     GroupTextDecoder decoder;
     std::string text;
-    if (in_place)
-        text.reserve(file_size);
+    text.reserve(decoder.text_room_for(file_size));
     std::uint64_t read = 0;
     bool const decoded = read_slices(file, [&](std::string_view slice) {
         if (!decoder.decode(slice, text))
             return false;
-        if (read == 0 && !in_place && file_size > slice.size()) {
-            double const per_byte = static_cast<double>(text.size()) / static_cast<double>(slice.size());
-            text.reserve(static_cast<std::size_t>(static_cast<double>(file_size) * per_byte * 1.02) + read_slice);
-        }
+        if (read == 0 && file_size > slice.size())
+            text.reserve(decoder.text_room_for(file_size));
         read += slice.size();
         return !progress || progress(read, file_size);
     });

@@ -42,20 +42,31 @@ std::size_t utf8_span_end(std::string_view text, std::size_t from, std::size_t l
     return end;
 }
 
-// Writes the UTF-8 form of a character below U+10000 at `out`; returns the place after it.
-char* write_utf8(char16_t character, char* out)
+// The tables of a single-byte code page, from the system's own conversion of each byte and back.
+SingleByteTable single_byte_table_of(UINT code_page)
 {
-    if (character < 0x80) {
-        *out++ = static_cast<char>(character);
-    } else if (character < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (character >> 6));
-        *out++ = static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xE0 | (character >> 12));
-        *out++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (character & 0x3F));
+    SingleByteTable table;
+    // Single-byte code pages map each byte they leave undefined to the C1 control of the same value
+    // instead of failing, so such a control marks an undefined byte.
+    for (int value = 0; value < 256; ++value) {
+        char const byte = static_cast<char>(value);
+        wchar_t decoded[2] {};
+        if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, &byte, 1, decoded, 2) != 1)
+            continue;
+        auto const code_point = static_cast<char32_t>(decoded[0]);
+        if ((code_point >= 0x80 && code_point <= 0x9F) || (code_point >= 0xD800 && code_point <= 0xDFFF))
+            continue;
+        // One UTF-16 unit, below U+10000: three bytes at most, which a table's form holds.
+        char form[4];
+        (void)table.set_utf8_of(byte, std::string_view(form, write_utf8(code_point, form)));
+        // The way back is the system's too: where two bytes decode to one character, it picks.
+        char encoded[2] {};
+        BOOL used_default = FALSE;
+        if (WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, decoded, 1, encoded, 2, nullptr, &used_default) == 1
+            && !used_default && encoded[0] == byte)
+            table.set_byte_of(code_point, byte);
     }
-    return out;
+    return table;
 }
 
 // Appends the UTF-8 form of `bytes` in one pass, in room made once, eight bytes at a time up to
@@ -116,7 +127,7 @@ CodePage::CodePage(UINT code_page_to_use, std::size_t span_limit)
             && decoded[0] == static_cast<wchar_t>(value);
     }
     if (single_byte)
-        table.emplace(code_page);
+        table = single_byte_table_of(code_page);
     else if (known && ascii_passes && info.MaxCharSize == 2)
         double_byte = &DoubleByteTable::of_code_page(code_page, lead);
 }
@@ -188,15 +199,8 @@ bool CodePage::decode_by_double_byte_table(std::string_view bytes, std::string& 
 
 bool CodePage::decode_span(std::string_view bytes, std::string& text)
 {
-    if (single_byte) {
-        for (char byte : bytes) {
-            SingleByteTable::Utf8Form const& form = table->utf8_of(byte);
-            if (form.length == 0)
-                return false;
-            text.append(form.bytes.data(), form.length);
-        }
-        return true;
-    }
+    if (single_byte)
+        return table->decode(bytes, text);
     if (!to_wide(code_page, bytes, wide))
         return false;
     int const needed = static_cast<int>(wide.size());
@@ -263,17 +267,8 @@ bool CodePage::encode(std::string_view text, std::string& bytes)
 
 bool CodePage::encode_span(std::string_view text, std::string& bytes)
 {
-    if (single_byte) {
-        while (!text.empty()) {
-            auto const [code_point, length] = next_code_point(text);
-            auto const byte = length == 0 ? std::nullopt : table->byte_of(code_point);
-            if (!byte)
-                return false;
-            bytes += *byte;
-            text.remove_prefix(length);
-        }
-        return true;
-    }
+    if (single_byte)
+        return table->encode(text, bytes) == text.size();
     if (!to_wide(CP_UTF8, text, wide))
         return false;
     int const needed = static_cast<int>(wide.size());

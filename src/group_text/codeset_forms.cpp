@@ -3,11 +3,12 @@
 #include "group_text/iconv_conversion.h"
 #include "group_text/utf8.h"
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace shatterwick::detail {
 
@@ -19,32 +20,26 @@ namespace {
 class Trial {
 public:
     Trial(char const* to, char const* from)
-        : converter(iconv_open(to, from))
+        : converter(to, from)
     {
     }
-    ~Trial()
-    {
-        if (converter != no_converter)
-            iconv_close(converter);
-    }
-    Trial(Trial const&) = delete;
-    Trial& operator=(Trial const&) = delete;
 
-    [[nodiscard]] bool is_open() const { return converter != no_converter; }
+    [[nodiscard]] bool is_open() const { return converter.is_open(); }
 
     Converted run(std::string_view in)
     {
         if (!at_initial_state)
-            iconv(converter, nullptr, nullptr, nullptr, nullptr);
+            iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
         char* in_pos = const_cast<char*>(in.data());
         std::size_t in_left = in.size();
         char* out_pos = room.data();
         std::size_t out_left = room.size();
-        bool const converted = iconv(converter, &in_pos, &in_left, &out_pos, &out_left) != static_cast<std::size_t>(-1);
+        bool const converted
+            = iconv(converter.get(), &in_pos, &in_left, &out_pos, &out_left) != static_cast<std::size_t>(-1);
         int const error = errno;
         char const* const before_end = out_pos;
-        at_initial_state
-            = converted && iconv(converter, nullptr, nullptr, &out_pos, &out_left) != static_cast<std::size_t>(-1);
+        at_initial_state = converted
+            && iconv(converter.get(), nullptr, nullptr, &out_pos, &out_left) != static_cast<std::size_t>(-1);
         if (converted && !at_initial_state)
             return Converted::failed;
         length = static_cast<std::size_t>(out_pos - room.data());
@@ -59,7 +54,7 @@ public:
     [[nodiscard]] bool held() const { return held_back; }
 
 private:
-    iconv_t converter;
+    Converter converter;
     std::array<char, 64> room {};
     std::size_t length { 0 };
     bool held_back { false };
@@ -139,6 +134,8 @@ CodesetForms::CodesetForms(std::string const& codeset_name)
     bool decoding_holds = false;
     bool encoding_holds = false;
     bool longer_than_a_byte = false;
+    bool forms_fit = true;
+    SingleByteTable table;
     // A sequence that decodes to nothing counts as held back: it shifts the state the next bytes
     // are read in. The tables keep iconv's own answer each way, not only the bytes that come back
     // as they went: ARMSCII-8 decodes some of its bytes to ASCII punctuation.
@@ -147,54 +144,24 @@ CodesetForms::CodesetForms(std::string const& codeset_name)
         decoding_holds = decoding_holds || decoder.held() || text.empty();
         encoding_holds = encoding_holds || (encoded && encoder.held());
         longer_than_a_byte = longer_than_a_byte || bytes.size() > 1;
-        auto const byte = static_cast<unsigned char>(bytes[0]);
         if (bytes.size() > 1 || text.empty())
             return;
-        if (byte < 0x80) {
+        if (static_cast<unsigned char>(bytes[0]) < 0x80) {
             ascii_decoding_alike += text == bytes && !decoder.held() ? 1 : 0;
             ascii_encoding_alike += text == bytes && encoded && encoder.written() == bytes && !encoder.held() ? 1 : 0;
             return;
         }
-        utf8_of_byte[byte - 0x80u] = text;
+        forms_fit = table.set_utf8_of(bytes[0], text) && forms_fit;
         auto const [code_point, code_point_length] = next_code_point(text);
         if (encoded && !encoder.held() && code_point_length == text.size() && code_point >= 0x80
             && encoder.written().size() == 1)
-            byte_of_code_point.emplace_back(code_point, encoder.written()[0]);
+            table.set_byte_of(code_point, encoder.written()[0]);
     });
     decoding_passes = ascii_decoding_alike == 0x80 && !decoding_holds;
     encoding_passes = ascii_encoding_alike == 0x80 && !encoding_holds;
-    single_byte = !longer_than_a_byte;
-    if (!single_byte || !encoding_passes)
-        byte_of_code_point.clear();
-    std::sort(byte_of_code_point.begin(), byte_of_code_point.end());
-    byte_of_code_point.erase(
-        std::unique(byte_of_code_point.begin(), byte_of_code_point.end()), byte_of_code_point.end());
-}
-
-bool CodesetForms::decode(std::string_view bytes, std::string& text) const
-{
-    for (char const byte : bytes) {
-        std::string const& form = utf8_of_byte[static_cast<unsigned char>(byte) - 0x80u];
-        if (form.empty())
-            return false;
-        text += form;
-    }
-    return true;
-}
-
-std::size_t CodesetForms::encode(std::string_view characters, std::string& bytes) const
-{
-    std::size_t taken = 0;
-    while (taken < characters.size()) {
-        auto const [code_point, length] = next_code_point(characters.substr(taken));
-        auto const found = std::lower_bound(byte_of_code_point.begin(), byte_of_code_point.end(), code_point,
-            [](auto const& entry, char32_t wanted) { return entry.first < wanted; });
-        if (length == 0 || found == byte_of_code_point.end() || found->first != code_point)
-            break;
-        bytes += found->second;
-        taken += length;
-    }
-    return taken;
+    // A byte whose character is longer than the table holds leaves the codeset to iconv.
+    if (!longer_than_a_byte && forms_fit)
+        tables = std::move(table);
 }
 
 bool CodesetForms::has_every_tag_of(std::string_view characters) const
@@ -210,13 +177,9 @@ bool CodesetForms::has_every_tag_of(std::string_view characters) const
 
 bool CodesetForms::has_form(std::string_view character) const
 {
-    iconv_t const probe = iconv_open(codeset.c_str(), "UTF-8");
-    if (probe == no_converter)
-        return false;
+    Converter probe(codeset.c_str(), "UTF-8");
     std::string form;
-    bool const converted = convert(probe, character, form) && !form.empty();
-    iconv_close(probe);
-    return converted;
+    return probe.is_open() && convert(probe.get(), character, form) && !form.empty();
 }
 
 CodesetForms const& forms_of(std::string const& codeset)

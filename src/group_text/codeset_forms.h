@@ -5,12 +5,11 @@
 // tables of each byte's character and the way back. Where iconv still converts, it checks first
 // for what iconv would drop. Private to group_text.
 
-#include <array>
-#include <cstddef>
+#include "group_text/single_byte_table.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace shatterwick::detail {
 
@@ -25,17 +24,10 @@ public:
     [[nodiscard]] bool decoding_passes_ascii() const { return decoding_passes; }
     [[nodiscard]] bool encoding_passes_ascii() const { return encoding_passes; }
 
-    // True where the bytes past ASCII decode through the table: a single-byte codeset whose ASCII
-    // passes through.
-    [[nodiscard]] bool decodes_by_table() const { return decoding_passes && single_byte; }
-
-    // Appends the text of bytes past ASCII; false at a byte that is no character.
-    [[nodiscard]] bool decode(std::string_view bytes, std::string& text) const;
-
-    // Appends the bytes of the whole UTF-8 characters past ASCII that open `characters`, as far as
-    // the table knows them (a single-byte codeset's, where ASCII passes through on encoding), and
-    // returns how much of `characters` it took: iconv encodes the rest, or fails it.
-    [[nodiscard]] std::size_t encode(std::string_view characters, std::string& bytes) const;
+    // True in a single-byte codeset: its tables convert the characters past ASCII in whichever
+    // direction ASCII passes.
+    [[nodiscard]] bool has_single_byte_tables() const { return tables.has_value(); }
+    [[nodiscard]] SingleByteTable const& single_byte_tables() const { return *tables; }
 
     // False if `characters` hold a Unicode tag character (U+E0000 to U+E007F) that the codeset
     // lacks. glibc's iconv skips such a character instead of failing, which would drop it from a
@@ -48,9 +40,7 @@ private:
     std::string codeset;
     bool decoding_passes { false };
     bool encoding_passes { false };
-    bool single_byte { false };
-    std::array<std::string, 128> utf8_of_byte; // Empty where the byte is no character.
-    std::vector<std::pair<char32_t, char>> byte_of_code_point; // Sorted by code point.
+    std::optional<SingleByteTable> tables;
 };
 
 // The forms of a codeset, asked once: a read and a save each convert, and the user's codeset can

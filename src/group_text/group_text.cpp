@@ -32,14 +32,9 @@ CutOffCharacter complete_cut_off(std::string& cut_off, std::string_view& piece)
 
 } // namespace
 
-bool decodes_in_place()
-{
-    return detail::system_encoding_is_utf8();
-}
-
 std::optional<std::string> decode_group_text(std::string file_bytes)
 {
-    if (decodes_in_place()) {
+    if (detail::system_encoding_is_utf8()) {
         if (!is_valid_utf8(file_bytes))
             return std::nullopt;
         detail::to_lf_line_ends(file_bytes);
@@ -53,8 +48,9 @@ std::optional<std::string> decode_group_text(std::string file_bytes)
 }
 
 GroupTextDecoder::GroupTextDecoder()
-    : system(decodes_in_place() ? nullptr : detail::make_system_decoder())
-    , failed(!decodes_in_place() && !system)
+    : in_place(detail::system_encoding_is_utf8())
+    , system(in_place ? nullptr : detail::make_system_decoder())
+    , failed(!in_place && !system)
 {
 }
 
@@ -69,6 +65,8 @@ bool GroupTextDecoder::decode(std::string_view slice, std::string& text)
         return false;
     // The slice's line ends while it is still in the cache.
     detail::to_lf_line_ends(text, start, after_cr);
+    bytes_decoded += slice.size();
+    text_decoded += text.size() - start;
     return true;
 }
 
@@ -95,6 +93,17 @@ bool GroupTextDecoder::check_utf8(std::string_view slice, std::string& text)
         return false;
     text.append(slice.substr(0, whole));
     return true;
+}
+
+std::size_t GroupTextDecoder::text_room_for(std::uint64_t file_size) const
+{
+    if (in_place)
+        return static_cast<std::size_t>(file_size);
+    if (bytes_decoded == 0)
+        return 0;
+    double const per_byte = static_cast<double>(text_decoded) / static_cast<double>(bytes_decoded);
+    return static_cast<std::size_t>(static_cast<double>(file_size) * per_byte * 1.02)
+        + static_cast<std::size_t>(bytes_decoded);
 }
 
 bool GroupTextDecoder::finish(std::string& text)

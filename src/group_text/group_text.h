@@ -8,6 +8,8 @@
 
 #include "group_text/utf8.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,10 +21,6 @@ namespace detail {
 class SystemDecoder;
 class SystemEncoder;
 } // namespace detail
-
-// True where the system encoding is UTF-8: a file's bytes are then the text, checked and
-// normalised in their own buffer. Elsewhere they are decoded slice by slice as they are read.
-[[nodiscard]] bool decodes_in_place();
 
 // Decodes strictly: nullopt if any byte sequence is not valid in the system encoding.
 // CR LF, a lone CR and LF each become one LF; a byte-order mark and NUL stay ordinary text.
@@ -37,12 +35,15 @@ class GroupTextDecoder {
 public:
     GroupTextDecoder();
     ~GroupTextDecoder();
-    GroupTextDecoder(GroupTextDecoder const&) = delete;
-    GroupTextDecoder& operator=(GroupTextDecoder const&) = delete;
 
     // Appends the decoded slice to `text`, with CR LF, a lone CR and LF each as one LF; false if a
     // byte sequence is not valid, after which the decoder refuses everything.
     [[nodiscard]] bool decode(std::string_view slice, std::string& text);
+    // The room to reserve for the text of a file of `file_size` bytes, so that it is allocated once:
+    // where the system encoding is UTF-8 the file's size (the text is its bytes but for line ends,
+    // which only shrink it); elsewhere foreseen from the slices decoded so far, with a slice's worth
+    // to spare, for a file whose characters are alike throughout; 0 before the first slice.
+    [[nodiscard]] std::size_t text_room_for(std::uint64_t file_size) const;
     // Ends the text, appending to `text` what the decoder still holds (a character that the
     // encoding keeps to see whether a mark follows that joins it); false if the text ended inside a
     // character or a slice failed.
@@ -51,10 +52,13 @@ public:
 private:
     bool check_utf8(std::string_view slice, std::string& text);
 
+    bool in_place; // The system encoding is UTF-8: the bytes are checked, and are the text.
     std::unique_ptr<detail::SystemDecoder> system; // Null where the system encoding is UTF-8.
     std::string cut_off; // UTF-8 systems: the start of a character whose rest comes next.
     bool after_cr { false }; // The last slice ended in a CR, whose LF may open the next.
     bool failed { false };
+    std::uint64_t bytes_decoded { 0 }; // The slices so far, and the text they gave.
+    std::uint64_t text_decoded { 0 };
 };
 
 // Encodes group text piece by piece, as a rewriting hands it over: every LF becomes the
@@ -64,8 +68,6 @@ class GroupTextEncoder {
 public:
     GroupTextEncoder();
     ~GroupTextEncoder();
-    GroupTextEncoder(GroupTextEncoder const&) = delete;
-    GroupTextEncoder& operator=(GroupTextEncoder const&) = delete;
 
     // Appends the encoded piece to `bytes`; false if a character cannot be encoded, after which
     // the encoder refuses everything.

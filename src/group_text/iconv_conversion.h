@@ -12,6 +12,29 @@ namespace shatterwick::detail {
 
 inline iconv_t const no_converter = reinterpret_cast<iconv_t>(-1);
 
+// An iconv converter, closed with its owner; `no_converter` where iconv cannot convert between the
+// two codesets.
+class Converter {
+public:
+    Converter(char const* to, char const* from)
+        : handle(iconv_open(to, from))
+    {
+    }
+    ~Converter()
+    {
+        if (is_open())
+            iconv_close(handle);
+    }
+    Converter(Converter const&) = delete;
+    Converter& operator=(Converter const&) = delete;
+
+    [[nodiscard]] bool is_open() const { return handle != no_converter; }
+    [[nodiscard]] iconv_t get() const { return handle; }
+
+private:
+    iconv_t handle;
+};
+
 enum class Converted {
     all,
     cut_off, // All but a character that `in` ends inside of: `in` holds what is left.

@@ -3,39 +3,33 @@
 #include "group_text/utf8.h"
 
 #include <algorithm>
-#include <string>
 
 namespace shatterwick::detail {
 
-SingleByteTable::SingleByteTable(UINT code_page)
+SingleByteTable::WayBack::const_iterator SingleByteTable::place_of(char32_t code_point) const
 {
-    // Single-byte code pages map each byte they leave undefined to the C1 control of the same value
-    // instead of failing, so such a control marks an undefined byte.
-    for (int value = 0; value < 256; ++value) {
-        char const byte = static_cast<char>(value);
-        wchar_t decoded[2] {};
-        if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, &byte, 1, decoded, 2) != 1)
-            continue;
-        auto const code_point = static_cast<char32_t>(decoded[0]);
-        if ((code_point >= 0x80 && code_point <= 0x9F) || (code_point >= 0xD800 && code_point <= 0xDFFF))
-            continue;
-        std::string form;
-        append_utf8(code_point, form);
-        Utf8Form& table_form = utf8_of_byte[static_cast<std::size_t>(value)];
-        std::copy(form.begin(), form.end(), table_form.bytes.begin());
-        table_form.length = form.size();
-        // The way back is the system's too: where two bytes decode to one character, it picks.
-        char encoded[2] {};
-        BOOL used_default = FALSE;
-        if (WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, decoded, 1, encoded, 2, nullptr, &used_default) == 1
-            && !used_default && encoded[0] == byte)
-            byte_of_code_point.emplace_back(code_point, byte);
-    }
-    std::sort(byte_of_code_point.begin(), byte_of_code_point.end());
-    byte_of_two_byte_form.fill(-1);
-    for (auto const& [code_point, byte] : byte_of_code_point)
-        if (code_point < two_byte_forms_end)
-            byte_of_two_byte_form[code_point] = static_cast<unsigned char>(byte);
+    return std::lower_bound(byte_of_code_point.begin(), byte_of_code_point.end(), code_point,
+        [](auto const& entry, char32_t wanted) { return entry.first < wanted; });
+}
+
+bool SingleByteTable::set_utf8_of(char byte, std::string_view utf8)
+{
+    Utf8Form& form = utf8_of_byte[static_cast<unsigned char>(byte)];
+    if (utf8.size() > form.bytes.size())
+        return false;
+    std::copy(utf8.begin(), utf8.end(), form.bytes.begin());
+    form.length = utf8.size();
+    return true;
+}
+
+void SingleByteTable::set_byte_of(char32_t code_point, char byte)
+{
+    auto const place = place_of(code_point);
+    if (place != byte_of_code_point.end() && place->first == code_point)
+        return;
+    byte_of_code_point.emplace(place, code_point, byte);
+    if (code_point < two_byte_forms_end)
+        byte_of_two_byte_form[code_point] = static_cast<unsigned char>(byte);
 }
 
 std::optional<char> SingleByteTable::byte_of(char32_t code_point) const
@@ -44,11 +38,35 @@ std::optional<char> SingleByteTable::byte_of(char32_t code_point) const
         std::int16_t const byte = byte_of_two_byte_form[code_point];
         return byte < 0 ? std::nullopt : std::optional<char>(static_cast<char>(byte));
     }
-    auto const found = std::lower_bound(byte_of_code_point.begin(), byte_of_code_point.end(), code_point,
-        [](auto const& entry, char32_t wanted) { return entry.first < wanted; });
+    auto const found = place_of(code_point);
     if (found == byte_of_code_point.end() || found->first != code_point)
         return std::nullopt;
     return found->second;
+}
+
+bool SingleByteTable::decode(std::string_view bytes, std::string& text) const
+{
+    for (char const byte : bytes) {
+        Utf8Form const& form = utf8_of(byte);
+        if (form.length == 0)
+            return false;
+        text.append(form.bytes.data(), form.length);
+    }
+    return true;
+}
+
+std::size_t SingleByteTable::encode(std::string_view characters, std::string& bytes) const
+{
+    std::size_t taken = 0;
+    while (taken < characters.size()) {
+        auto const [code_point, length] = next_code_point(characters.substr(taken));
+        std::optional<char> const byte = length == 0 ? std::nullopt : byte_of(code_point);
+        if (!byte)
+            break;
+        bytes += *byte;
+        taken += length;
+    }
+    return taken;
 }
 
 } // namespace shatterwick::detail

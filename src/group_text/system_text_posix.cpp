@@ -6,13 +6,10 @@
 #include "group_text/codeset_forms.h"
 #include "group_text/iconv_conversion.h"
 #include "group_text/system_text.h"
+#include "group_text/user_codeset.h"
+#include "group_text/word_scan.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <string>
 
 namespace shatterwick {
@@ -21,41 +18,9 @@ using detail::CodesetForms;
 using detail::convert;
 using detail::convert_part;
 using detail::Converted;
-using detail::no_converter;
+using detail::Converter;
 
 namespace {
-
-// The user's codeset, as iconv names it ("UTF-8", "CP1252", ...), from the environment (LC_ALL,
-// LC_CTYPE, LANG) through a locale of its own: Qt switches the process's global locale to UTF-8
-// at start-up where the user's codeset is not, and the files are the user's. A locale that is not
-// installed gives the C locale, as it would to setlocale.
-std::string system_encoding_name()
-{
-    locale_t const user = newlocale(LC_CTYPE_MASK, "", locale_t {});
-    if (user == locale_t {})
-        return "ANSI_X3.4-1968";
-    std::string name = nl_langinfo_l(CODESET, user);
-    freelocale(user);
-    return name;
-}
-
-// The length of the run of ASCII bytes that `bytes` starts with, looked at eight bytes at a time:
-// most of a text is such runs.
-std::size_t ascii_run(std::string_view bytes)
-{
-    constexpr std::uint64_t high_bits = 0x8080808080808080u;
-    std::size_t length = 0;
-    while (length + 4 * sizeof(std::uint64_t) <= bytes.size()) {
-        std::uint64_t words[4] {};
-        std::memcpy(words, bytes.data() + length, sizeof words);
-        if (((words[0] | words[1] | words[2] | words[3]) & high_bits) != 0)
-            break;
-        length += sizeof words;
-    }
-    while (length < bytes.size() && (bytes[length] & 0x80) == 0)
-        ++length;
-    return length;
-}
 
 // The length of the run of bytes past ASCII that `bytes` starts with.
 std::size_t run_past_ascii(std::string_view bytes)
@@ -68,7 +33,7 @@ std::size_t run_past_ascii(std::string_view bytes)
 
 bool detail::system_encoding_is_utf8()
 {
-    std::string const name = system_encoding_name();
+    std::string const name = detail::user_codeset();
     return name == "UTF-8" || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII";
 }
 
@@ -77,14 +42,13 @@ namespace {
 // The locale's codeset to UTF-8, slice by slice.
 class IconvDecoder final : public detail::SystemDecoder {
 public:
-    IconvDecoder(iconv_t opened, CodesetForms const& codeset_forms)
-        : converter(opened)
-        , forms(codeset_forms)
+    explicit IconvDecoder(std::string const& codeset)
+        : converter("UTF-8", codeset.c_str())
+        , forms(detail::forms_of(codeset))
     {
     }
-    ~IconvDecoder() override { iconv_close(converter); }
-    IconvDecoder(IconvDecoder const&) = delete;
-    IconvDecoder& operator=(IconvDecoder const&) = delete;
+
+    [[nodiscard]] bool is_open() const { return converter.is_open(); }
 
     bool decode(std::string_view bytes, std::string& text) override
     {
@@ -94,7 +58,7 @@ public:
             std::size_t const taken = std::min<std::size_t>(bytes.size(), 16);
             std::string const joined = cut_off + std::string(bytes.substr(0, taken));
             std::string_view rest = joined;
-            if (convert_part(converter, rest, text) == Converted::failed)
+            if (convert_part(converter.get(), rest, text) == Converted::failed)
                 return false;
             std::size_t const consumed = joined.size() - rest.size();
             if (consumed < cut_off.size()) {
@@ -108,7 +72,7 @@ public:
         if (bytes.empty())
             return true; // An empty call to iconv would end the text here.
         if (!forms.decoding_passes_ascii()) {
-            Converted const result = convert_part(converter, bytes, text);
+            Converted const result = convert_part(converter.get(), bytes, text);
             if (result == Converted::cut_off)
                 cut_off.assign(bytes);
             return result != Converted::failed;
@@ -117,21 +81,21 @@ public:
         // at the end of a character, where the next run may begin. An ASCII byte never starts a
         // character of more bytes, but may end one, so a run only ever starts at such an end.
         while (!bytes.empty()) {
-            std::size_t const run = ascii_run(bytes);
+            std::size_t const run = detail::ascii_run_end(bytes, 0);
             text.append(bytes.substr(0, run));
             bytes.remove_prefix(run);
             if (bytes.empty())
                 break;
-            if (forms.decodes_by_table()) {
+            if (forms.has_single_byte_tables()) {
                 std::size_t const others = run_past_ascii(bytes);
-                if (!forms.decode(bytes.substr(0, others), text))
+                if (!forms.single_byte_tables().decode(bytes.substr(0, others), text))
                     return false;
                 bytes.remove_prefix(others);
                 continue;
             }
             std::string_view stretch = bytes.substr(0, converted_stretch);
             std::size_t const stretch_size = stretch.size();
-            Converted const result = convert_part(converter, stretch, text);
+            Converted const result = convert_part(converter.get(), stretch, text);
             if (result == Converted::failed)
                 return false;
             if (result == Converted::cut_off && stretch_size == bytes.size()) {
@@ -145,13 +109,13 @@ public:
 
     // A codeset that joins a letter and the mark after it holds the last letter back until the end
     // of the text is known.
-    bool finish(std::string& text) override { return cut_off.empty() && convert(converter, {}, text); }
+    bool finish(std::string& text) override { return cut_off.empty() && convert(converter.get(), {}, text); }
 
 private:
     // Long enough for any character, short enough that most of the stretch is not plain ASCII.
     static constexpr std::size_t converted_stretch = 32;
 
-    iconv_t converter;
+    Converter converter;
     CodesetForms const& forms;
     std::string cut_off;
 };
@@ -160,11 +124,10 @@ private:
 
 std::unique_ptr<detail::SystemDecoder> detail::make_system_decoder()
 {
-    std::string const codeset = system_encoding_name();
-    iconv_t const converter = iconv_open("UTF-8", codeset.c_str());
-    if (converter == no_converter)
+    auto decoder = std::make_unique<IconvDecoder>(detail::user_codeset());
+    if (!decoder->is_open())
         return nullptr;
-    return std::make_unique<IconvDecoder>(converter, forms_of(codeset));
+    return decoder;
 }
 
 namespace {
@@ -183,14 +146,13 @@ public:
 
 class IconvEncoder final : public detail::SystemEncoder {
 public:
-    IconvEncoder(iconv_t opened, CodesetForms const& codeset_forms)
-        : converter(opened)
-        , forms(codeset_forms)
+    explicit IconvEncoder(std::string const& codeset)
+        : converter(codeset.c_str(), "UTF-8")
+        , forms(detail::forms_of(codeset))
     {
     }
-    ~IconvEncoder() override { iconv_close(converter); }
-    IconvEncoder(IconvEncoder const&) = delete;
-    IconvEncoder& operator=(IconvEncoder const&) = delete;
+
+    [[nodiscard]] bool is_open() const { return converter.is_open(); }
 
     bool encode(std::string_view whole_characters, std::string& bytes) override
     {
@@ -200,11 +162,12 @@ public:
         // table as far as it knows them: the text is whole UTF-8, where every byte of a longer
         // character is past ASCII.
         while (!whole_characters.empty()) {
-            std::size_t const run = ascii_run(whole_characters);
+            std::size_t const run = detail::ascii_run_end(whole_characters, 0);
             bytes.append(whole_characters.substr(0, run));
             whole_characters.remove_prefix(run);
             std::string_view const characters = whole_characters.substr(0, run_past_ascii(whole_characters));
-            std::size_t const known = forms.encode(characters, bytes);
+            std::size_t const known
+                = forms.has_single_byte_tables() ? forms.single_byte_tables().encode(characters, bytes) : 0;
             if (known < characters.size() && !convert_strictly(characters.substr(known), bytes))
                 return false;
             whole_characters.remove_prefix(characters.size());
@@ -212,15 +175,15 @@ public:
         return true;
     }
 
-    bool finish(std::string& bytes) override { return convert(converter, {}, bytes); }
+    bool finish(std::string& bytes) override { return convert(converter.get(), {}, bytes); }
 
 private:
     bool convert_strictly(std::string_view characters, std::string& bytes)
     {
-        return forms.has_every_tag_of(characters) && convert(converter, characters, bytes);
+        return forms.has_every_tag_of(characters) && convert(converter.get(), characters, bytes);
     }
 
-    iconv_t converter;
+    Converter converter;
     CodesetForms const& forms;
 };
 
@@ -230,11 +193,10 @@ std::unique_ptr<detail::SystemEncoder> detail::make_system_encoder()
 {
     if (system_encoding_is_utf8())
         return std::make_unique<Utf8Encoder>();
-    std::string const codeset = system_encoding_name();
-    iconv_t const converter = iconv_open(codeset.c_str(), "UTF-8");
-    if (converter == no_converter)
+    auto encoder = std::make_unique<IconvEncoder>(detail::user_codeset());
+    if (!encoder->is_open())
         return nullptr;
-    return std::make_unique<IconvEncoder>(converter, forms_of(codeset));
+    return encoder;
 }
 
 } // namespace shatterwick

@@ -29,8 +29,35 @@ namespace detail {
 // length; length 0 if the bytes are not one valid character.
 [[nodiscard]] std::pair<char32_t, std::size_t> next_code_point(std::string_view text);
 
+// Writes the UTF-8 form of a code point at `out`, which has room for it (three bytes below U+10000,
+// four above), and returns the place after it. Inline: the table decoders write a character with it
+// for each byte past ASCII.
+inline char* write_utf8(char32_t code_point, char* out)
+{
+    if (code_point < 0x80) {
+        *out++ = static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (code_point >> 6));
+        *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (code_point >> 12));
+        *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (code_point >> 18));
+        *out++ = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+    return out;
+}
+
 // Appends the UTF-8 form of a code point to `text`.
-void append_utf8(char32_t code_point, std::string& text);
+inline void append_utf8(char32_t code_point, std::string& text)
+{
+    char form[4];
+    text.append(form, write_utf8(code_point, form));
+}
 
 } // namespace detail
 
