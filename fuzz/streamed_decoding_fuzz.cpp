@@ -4,6 +4,8 @@
 
 #include "group_text/group_text.h"
 
+#include "support/text_in_pieces.h"
+
 #include "fuzz_check.h"
 
 #include <cstddef>
@@ -14,38 +16,17 @@
 
 using namespace shatterwick;
 using shatterwick::fuzzing::require;
-
-namespace {
-
-template <typename Slices> std::optional<std::string> decode_in_slices(Slices slices)
-{
-    GroupTextDecoder decoder;
-    std::string text;
-    bool decoded = true;
-    slices([&](std::string_view slice) { decoded = decoded && decoder.decode(slice, text); });
-    if (!decoder.finish(text) || !decoded)
-        return std::nullopt;
-    return text;
-}
-
-} // namespace
+using shatterwick::testing_support::cut_at;
+using shatterwick::testing_support::in_pieces;
+using shatterwick::testing_support::pieces_of;
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     std::string_view const bytes(reinterpret_cast<char const*>(data), size);
     std::optional<std::string> const whole = decode_group_text(std::string(bytes));
 
-    for (std::size_t cut = 0; cut <= size; ++cut) {
-        auto const in_two = decode_in_slices([&](auto decode) {
-            decode(bytes.substr(0, cut));
-            decode(bytes.substr(cut));
-        });
-        require(in_two == whole);
-    }
-    auto const byte_by_byte = decode_in_slices([&](auto decode) {
-        for (std::size_t at = 0; at < size; ++at)
-            decode(bytes.substr(at, 1));
-    });
-    require(byte_by_byte == whole);
+    for (std::size_t cut = 0; cut <= size; ++cut)
+        require(in_pieces<GroupTextDecoder>(cut_at(bytes, cut)) == whole);
+    require(in_pieces<GroupTextDecoder>(pieces_of(bytes, 1)) == whole);
     return 0;
 }

@@ -8,8 +8,12 @@
 // LF line ends; Big5 gives some characters two forms, and the encoding writes the usual one.
 
 #include "group_text/group_text.h"
+#include "group_text/system_text.h"
+#include "group_text/user_codeset.h"
 #include "group_text/utf8.h"
 
+#include "support/plain_line_ends.h"
+#include "support/text_in_pieces.h"
 #include "support/whole_iconv.h"
 
 #include "fuzz_check.h"
@@ -20,17 +24,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace shatterwick;
 using shatterwick::fuzzing::require;
-using shatterwick::testing_support::user_codeset;
+using shatterwick::testing_support::in_pieces;
 using shatterwick::testing_support::WholeIconv;
 using shatterwick::testing_support::with_lf_line_ends;
 
 namespace {
 
-std::string const codeset = user_codeset();
-bool const in_place = decodes_in_place();
+std::string const codeset = detail::user_codeset();
+bool const in_place = detail::system_encoding_is_utf8();
 
 // The file's text from one iconv call on all of its bytes, then the line ends.
 std::optional<std::string> whole_decoded(std::string_view bytes)
@@ -60,39 +65,21 @@ std::optional<std::string> whole_encoded(std::string_view text)
     return encoder.convert(text);
 }
 
-// The decoder fed slices of 1 to `longest` bytes in turn, cut wherever that falls.
-std::optional<std::string> decode_in_slices(std::string_view bytes, std::size_t longest)
+// The text cut into pieces of 1 to `longest` bytes in turn, wherever that falls.
+std::vector<std::string_view> pieces_of_1_to(std::size_t longest, std::string_view text)
 {
-    GroupTextDecoder decoder;
-    std::string text;
-    std::size_t length = 1;
-    for (std::size_t at = 0; at < bytes.size(); at += length, length = length % longest + 1)
-        if (!decoder.decode(bytes.substr(at, length), text))
-            return std::nullopt;
-    if (!decoder.finish(text))
-        return std::nullopt;
-    return text;
-}
-
-// The encoder fed pieces of 1 to `longest` bytes in turn, cut wherever that falls.
-std::optional<std::string> encode_in_pieces(std::string_view text, std::size_t longest)
-{
-    GroupTextEncoder encoder;
-    std::string bytes;
+    std::vector<std::string_view> pieces;
     std::size_t length = 1;
     for (std::size_t at = 0; at < text.size(); at += length, length = length % longest + 1)
-        if (!encoder.encode(text.substr(at, length), bytes))
-            return std::nullopt;
-    if (!encoder.finish(bytes))
-        return std::nullopt;
-    return bytes;
+        pieces.push_back(text.substr(at, length));
+    return pieces;
 }
 
 void check_text(std::string_view text, std::size_t longest_piece)
 {
     std::optional<std::string> const bytes = whole_encoded(text);
     require(encode_group_text(text) == bytes);
-    require(encode_in_pieces(text, longest_piece) == bytes);
+    require(in_pieces<GroupTextEncoder>(pieces_of_1_to(longest_piece, text)) == bytes);
     if (bytes)
         require(decode_group_text(*bytes) == whole_decoded(*bytes));
 }
@@ -107,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     // The input as a file's bytes.
     std::optional<std::string> const text = decode_group_text(std::string(bytes));
     require(text == whole_decoded(bytes));
-    require(decode_in_slices(bytes, longest_piece) == text);
+    require(in_pieces<GroupTextDecoder>(pieces_of_1_to(longest_piece, bytes)) == text);
     if (text) {
         require(is_valid_utf8(*text) && text->find('\r') == std::string::npos);
         static bool const one_form = std::getenv("SHATTERWICK_FUZZ_ONE_FORM") != nullptr;

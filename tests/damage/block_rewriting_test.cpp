@@ -137,7 +137,8 @@ TEST(BlockRewriting, OnlyASectionRightBelowTheMarkersAtTheirWidthCounts)
             continue;
         }
         // The new section goes directly below the deletion marker line; the rest is kept as it was.
-        auto const insertion_point = c.text.find("DeleteAfterDeath = 1;\n") + 22;
+        constexpr std::string_view deletion_marker = "DeleteAfterDeath = 1;\n";
+        auto const insertion_point = c.text.find(deletion_marker) + deletion_marker.size();
         std::string expected(c.text.substr(0, insertion_point));
         expected += "  Damaged\n  {\n    3 = 1;\n    17 = 1;\n  }\n";
         expected += c.text.substr(insertion_point);

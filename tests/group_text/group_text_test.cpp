@@ -1,5 +1,6 @@
 #include "group_text/group_text.h"
 
+#include "support/text_in_pieces.h"
 #if !defined(_WIN32)
 #include "support/user_locale.h"
 #endif
@@ -18,6 +19,9 @@
 
 using namespace shatterwick;
 using namespace std::string_literals;
+using testing_support::cut_at;
+using testing_support::in_pieces;
+using testing_support::pieces_of;
 
 namespace {
 
@@ -48,102 +52,6 @@ TEST(GroupTextSetUp, RunsInTheCodePageTheBuildNames)
     EXPECT_EQ(GetACP(), static_cast<UINT>(SHATTERWICK_TEST_CODE_PAGE));
 }
 #endif
-
-TEST(Utf8Validity, AcceptsWellFormedText)
-{
-    std::string_view const texts[] = {
-        "",
-        "plain ASCII longer than one eight-byte word",
-        "\xC2\x80 \xDF\xBF \xC3\xA9", // two-byte range ends, é
-        "\xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF", // around the surrogates
-        "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF", // first and last four-byte code points
-        "\xEF\xBB\xBF"
-        "BOM first",
-    };
-    for (auto text : texts) {
-        SCOPED_TRACE(text);
-        EXPECT_TRUE(is_valid_utf8(text));
-    }
-}
-
-TEST(Utf8Validity, RejectsEveryKindOfMalformedSequence)
-{
-    struct Case {
-        std::string_view name;
-        std::string_view bytes;
-    };
-    Case const cases[] = {
-        { "lone continuation byte", "abc\x80" },
-        { "overlong two-byte form", "\xC0\xAF" },
-        { "overlong two-byte form, high lead", "\xC1\xBF" },
-        { "overlong three-byte form", "\xE0\x80\xAF" },
-        { "overlong four-byte form", "\xF0\x80\x80\xAF" },
-        { "high surrogate", "\xED\xA0\x80" },
-        { "low surrogate", "\xED\xBF\xBF" },
-        { "above U+10FFFF", "\xF4\x90\x80\x80" },
-        { "lead byte F5", "\xF5\x80\x80\x80" },
-        { "byte FF", "\xFF" },
-        { "cut off at the very end", "a long run of plain ASCII text \xE2\x82" },
-        { "cut off before ASCII",
-            "\xE2\x82"
-            "A" },
-        { "invalid at the very start", "\x80 and then a long run of plain ASCII text" },
-        { "missing third byte of four",
-            "\xF0\x9F\x94"
-            "A" },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(is_valid_utf8(c.bytes));
-    }
-}
-
-TEST(GroupTextDecoding, TurnsEveryLineEndIntoOneLf)
-{
-    struct Case {
-        std::string_view bytes;
-        std::string_view text;
-    };
-    constexpr Case cases[] = {
-        { "", "" },
-        { "a\nb\n", "a\nb\n" },
-        { "a\r\nb\r\n", "a\nb\n" },
-        { "a\rb\r", "a\nb\n" },
-        { "a\r", "a\n" },
-        { "\r\r\n", "\n\n" },
-        { "\r\n\r", "\n\n" },
-        { "\r\r\r", "\n\n\n" },
-        { "\n\r", "\n\n" },
-        { "mixed\r\nends\rhere\n", "mixed\nends\nhere\n" },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(decode_group_text(std::string(c.bytes)), std::string(c.text));
-    }
-}
-
-// Line ends at every distance from one another, so that each falls at every place of the words
-// the conversion moves at once; the expected text comes from a plain byte-by-byte rule.
-TEST(GroupTextDecoding, LineEndsAtAnyDistanceBecomeOneLf)
-{
-    std::mt19937 random(13);
-    for (int round = 0; round < 200; ++round) {
-        std::string bytes;
-        while (bytes.size() < 100) {
-            bytes.append(random() % 20, 'x');
-            constexpr char const* line_ends[] = { "\r\n", "\r", "\n" };
-            bytes += line_ends[random() % 3];
-        }
-        std::string expected;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            expected += bytes[i] == '\r' ? '\n' : bytes[i];
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        }
-        SCOPED_TRACE(bytes);
-        EXPECT_EQ(decode_group_text(bytes), expected);
-    }
-}
 
 TEST(GroupTextEncoding, WritesPlatformLineEnds)
 {
@@ -333,12 +241,7 @@ TEST_F(Cp1252Locale, PiecesCutInsideCharactersEncodeLikeTheWholeText)
     std::string const text = "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\n\xC3\xA9";
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
         SCOPED_TRACE(cut);
-        GroupTextEncoder encoder;
-        std::string bytes;
-        EXPECT_TRUE(encoder.encode(std::string_view(text).substr(0, cut), bytes));
-        EXPECT_TRUE(encoder.encode(std::string_view(text).substr(cut), bytes));
-        EXPECT_TRUE(encoder.finish(bytes));
-        EXPECT_EQ(bytes, "\xE9t\xE9 \x80\n\xE9");
+        EXPECT_EQ(in_pieces<GroupTextEncoder>(cut_at(text, cut)), "\xE9t\xE9 \x80\n\xE9");
     }
 }
 
@@ -384,19 +287,9 @@ TEST_P(GroupTextSlices, CutAnywhereDecodeLikeTheWholeFile)
     EXPECT_EQ(decode_group_text(c.bytes), c.text);
     for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
-        GroupTextDecoder decoder;
-        std::string text;
-        EXPECT_TRUE(decoder.decode(std::string_view(c.bytes).substr(0, cut), text));
-        EXPECT_TRUE(decoder.decode(std::string_view(c.bytes).substr(cut), text));
-        EXPECT_TRUE(decoder.finish(text));
-        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(in_pieces<GroupTextDecoder>(cut_at(c.bytes, cut)), c.text);
     }
-    GroupTextDecoder byte_by_byte;
-    std::string text;
-    for (char byte : c.bytes)
-        EXPECT_TRUE(byte_by_byte.decode(std::string_view(&byte, 1), text));
-    EXPECT_TRUE(byte_by_byte.finish(text));
-    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(in_pieces<GroupTextDecoder>(pieces_of(c.bytes, 1)), c.text);
 
     // And back: the same characters in the codeset, with LF line ends.
     std::string lf_bytes = c.bytes;

@@ -4,7 +4,10 @@
 // what one iconv call on the whole of it gives.
 
 #include "group_text/group_text.h"
+#include "group_text/user_codeset.h"
 
+#include "support/plain_line_ends.h"
+#include "support/text_in_pieces.h"
 #include "support/user_locale.h"
 #include "support/whole_iconv.h"
 
@@ -26,6 +29,8 @@ using namespace shatterwick;
 
 namespace {
 
+using testing_support::in_pieces;
+using testing_support::pieces_of;
 using testing_support::WholeIconv;
 using testing_support::with_lf_line_ends;
 
@@ -125,37 +130,13 @@ std::string file_of(std::vector<std::string> const& characters, std::vector<std:
 // characters at every place, and long ones.
 constexpr std::size_t slice_sizes[] = { 7, 64, 4093, std::size_t { 1 } << 20 };
 
-std::optional<std::string> decode_in_slices(std::string_view bytes, std::size_t slice_size)
-{
-    GroupTextDecoder decoder;
-    std::string text;
-    for (std::size_t at = 0; at < bytes.size(); at += slice_size)
-        if (!decoder.decode(bytes.substr(at, slice_size), text))
-            return std::nullopt;
-    if (!decoder.finish(text))
-        return std::nullopt;
-    return text;
-}
-
-std::optional<std::string> encode_in_pieces(std::string_view text, std::size_t piece_size)
-{
-    GroupTextEncoder encoder;
-    std::string bytes;
-    for (std::size_t at = 0; at < text.size(); at += piece_size)
-        if (!encoder.encode(text.substr(at, piece_size), bytes))
-            return std::nullopt;
-    if (!encoder.finish(bytes))
-        return std::nullopt;
-    return bytes;
-}
-
 // A locale that the build made, as the user's, with its codeset after the dot ("zh_HK.BIG5-HKSCS").
 class BuiltLocale : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(user_locale.is_installed()) << "the build makes the locale " << GetParam() << " in " << path;
-        ASSERT_EQ(testing_support::user_codeset(), codeset);
+        ASSERT_EQ(detail::user_codeset(), codeset);
     }
 
     std::string const path = built_locales();
@@ -176,7 +157,7 @@ TEST_P(BuiltLocale, EveryCharacterConvertsLikeOneIconvCallOnTheWholeText)
     EXPECT_TRUE(decode_group_text(bytes) == text);
     for (std::size_t const slice_size : slice_sizes) {
         SCOPED_TRACE(slice_size);
-        EXPECT_TRUE(decode_in_slices(bytes, slice_size) == text);
+        EXPECT_TRUE(in_pieces<GroupTextDecoder>(pieces_of(bytes, slice_size)) == text);
     }
 
     // glibc decodes some characters, and in TCVN5712-1 some pairs, that it cannot encode again.
@@ -199,7 +180,7 @@ TEST_P(BuiltLocale, EveryCharacterConvertsLikeOneIconvCallOnTheWholeText)
     EXPECT_TRUE(encode_group_text(*encodable_text) == encoded);
     for (std::size_t const piece_size : slice_sizes) {
         SCOPED_TRACE(piece_size);
-        EXPECT_TRUE(encode_in_pieces(*encodable_text, piece_size) == encoded);
+        EXPECT_TRUE(in_pieces<GroupTextEncoder>(pieces_of(*encodable_text, piece_size)) == encoded);
     }
 }
 

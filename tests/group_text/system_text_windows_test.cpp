@@ -5,6 +5,8 @@
 #include "group_text/code_page_conversion.h"
 #include "group_text/group_text.h"
 
+#include "support/text_in_pieces.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -97,12 +99,7 @@ TEST(Cp932, SlicesCutBetweenLeadAndTrailByteDecodeLikeTheWholeFile)
     std::string const text = "a\xE4\xBA\x9C\n\xE8\xA1\xA8\xE4\xBA\x9C";
     for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
-        GroupTextDecoder decoder;
-        std::string decoded;
-        EXPECT_TRUE(decoder.decode(std::string_view(bytes).substr(0, cut), decoded));
-        EXPECT_TRUE(decoder.decode(std::string_view(bytes).substr(cut), decoded));
-        EXPECT_TRUE(decoder.finish(decoded));
-        EXPECT_EQ(decoded, text);
+        EXPECT_EQ(testing_support::in_pieces<GroupTextDecoder>(testing_support::cut_at(bytes, cut)), text);
     }
     EXPECT_EQ(encode_group_text(text), "a\x88\x9F\r\n\x95\x5C\x88\x9F");
     GroupTextDecoder cut_short;

@@ -4,6 +4,8 @@
 // searching from each keyword anew, so it shares none of the optimised scan's bookkeeping. The
 // reference test and the rewriting's fuzz target both hold rewrite_blocks against it.
 
+#include "group_text/utf8.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -29,23 +31,8 @@ inline std::u32string decode_code_points(std::string const& utf8)
 inline std::string encode_code_points(std::u32string const& text)
 {
     std::string utf8;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (c >> 18));
-            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : text)
+        detail::append_utf8(c, utf8);
     return utf8;
 }
 
@@ -59,6 +46,7 @@ inline std::u32string reference_rewrite(
     std::u32string const keyword = U"Block\n";
     std::u32string const threshold = U"DamageThreshold = 1;\n";
     std::u32string const deletion = U"DeleteAfterDeath = 1;\n";
+    std::u32string const heading = U"Damaged";
     constexpr auto none = std::u32string::npos;
     std::size_t p = 0;
     while (true) {
@@ -69,21 +57,23 @@ inline std::u32string reference_rewrite(
         std::size_t const p2 = text.find(deletion, p0);
         if (p2 == none)
             return text;
-        if (p1 == none || p1 > p2 || text.substr(p1 + 21, p2 - p1 - 21).find(U'\n') != none) {
-            p = p0 + 6;
+        if (p1 == none || p1 > p2
+            || text.substr(p1 + threshold.size(), p2 - p1 - threshold.size()).find(U'\n') != none) {
+            p = p0 + keyword.size();
             continue;
         }
-        std::size_t const no_spaces = p2 - p1 - 21;
-        std::size_t const insertion_point = p2 + 22;
+        // A count of characters: the width of the filler.
+        std::size_t const no_spaces = p2 - p1 - threshold.size();
+        std::size_t const insertion_point = p2 + deletion.size();
         std::size_t const tested = insertion_point + no_spaces;
-        if (tested + 7 <= text.size() && text.substr(tested, 7) == U"Damaged") {
+        if (tested + heading.size() <= text.size() && text.substr(tested, heading.size()) == heading) {
             if (read_past_a_line_end && text.substr(insertion_point, no_spaces).find(U'\n') != none)
                 *read_past_a_line_end = true;
             p = insertion_point;
             continue;
         }
         std::u32string const filler(no_spaces, U' ');
-        std::u32string section = filler + U"Damaged\n" + filler + U"{\n";
+        std::u32string section = filler + heading + U"\n" + filler + U"{\n";
         for (auto const& entry : entries)
             section += filler + U"  " + decode_code_points(entry) + U"\n";
         section += filler + U"}\n";

@@ -4,45 +4,26 @@
 // targets hold group_text's conversions against, which go a slice at a time and copy ASCII past
 // iconv. Header-only and without Qt. POSIX only.
 
+#include "group_text/iconv_conversion.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace shatterwick::testing_support {
 
-// The user's codeset as the environment names it (LC_ALL, LC_CTYPE, LANG), read apart from the
-// process's own locale; the C locale's where the named one is not installed.
-inline std::string user_codeset()
-{
-    locale_t const user = newlocale(LC_CTYPE_MASK, "", locale_t {});
-    if (user == locale_t {})
-        return "ANSI_X3.4-1968";
-    std::string name = nl_langinfo_l(CODESET, user);
-    freelocale(user);
-    return name;
-}
-
 // One iconv converter, asked about one whole text after the other.
 class WholeIconv {
 public:
     WholeIconv(char const* to, char const* from)
-        : converter(iconv_open(to, from))
+        : converter(to, from)
     {
     }
-    ~WholeIconv()
-    {
-        if (is_open())
-            iconv_close(converter);
-    }
-    WholeIconv(WholeIconv const&) = delete;
-    WholeIconv& operator=(WholeIconv const&) = delete;
 
-    [[nodiscard]] bool is_open() const { return converter != reinterpret_cast<iconv_t>(-1); }
+    [[nodiscard]] bool is_open() const { return converter.is_open(); }
 
     // The text as iconv gives it from one call on all of it and one that ends it; nullopt where
     // iconv refuses any of it.
@@ -50,7 +31,7 @@ public:
     {
         if (!is_open())
             return std::nullopt;
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
         char* in = const_cast<char*>(text.data());
         std::size_t in_left = text.size();
         // No glibc codeset takes more than four bytes for a byte of UTF-8, or the other way; where
@@ -58,10 +39,10 @@ public:
         room.resize(std::max(room.size(), 4 * text.size() + 64));
         char* out_pos = room.data();
         std::size_t out_left = room.size();
-        if (iconv(converter, &in, &in_left, &out_pos, &out_left) == static_cast<std::size_t>(-1))
+        if (iconv(converter.get(), &in, &in_left, &out_pos, &out_left) == static_cast<std::size_t>(-1))
             return std::nullopt;
         char const* const before_end = out_pos;
-        if (iconv(converter, nullptr, nullptr, &out_pos, &out_left) == static_cast<std::size_t>(-1))
+        if (iconv(converter.get(), nullptr, nullptr, &out_pos, &out_left) == static_cast<std::size_t>(-1))
             return std::nullopt;
         held = out_pos != before_end;
         return std::string(room.data(), static_cast<std::size_t>(out_pos - room.data()));
@@ -72,21 +53,9 @@ public:
     [[nodiscard]] bool held_back() const { return held; }
 
 private:
-    iconv_t converter;
+    detail::Converter converter;
     std::string room; // Kept from text to text.
     bool held { false };
 };
-
-// CR LF, a lone CR and LF each as one LF, a byte at a time.
-inline std::string with_lf_line_ends(std::string_view text)
-{
-    std::string result;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        result += text[i] == '\r' ? '\n' : text[i];
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-    }
-    return result;
-}
 
 } // namespace shatterwick::testing_support
