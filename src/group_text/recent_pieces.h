@@ -2,8 +2,9 @@
 
 // A small cache of long pieces of group text with their encoded forms. The rewriting hands over the
 // same Damaged section for every block of one indentation, over and over, and a file's blocks come
-// in a few indentations: a piece equal to a kept one is copied, not converted again. Private to
-// group_text.
+// in a few indentations: a piece equal to a kept one is copied, not converted again. The rewriting
+// builds each section's text once; this keeps its bytes, whose conversion is what comes again.
+// Private to group_text.
 
 #include <array>
 #include <cstddef>

@@ -64,10 +64,15 @@ inline std::size_t count_non_ascii(std::string_view text)
     return count_marked(text, [](std::uint64_t word) { return word & 0x8080808080808080u; });
 }
 
-// The end of the run of bytes below 0x80 that starts at `from`.
+// The end of the run of bytes below 0x80 that starts at `from`: four words at a time while the run
+// lasts, as most of a text is such runs, then a word, then a byte.
 inline std::size_t ascii_run_end(std::string_view bytes, std::size_t from)
 {
-    while (bytes.size() - from >= 8 && (word_at(bytes.data() + from) & 0x8080808080808080u) == 0)
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
+    for (char const* at = bytes.data() + from; bytes.size() - from >= 32; at += 32, from += 32)
+        if (((word_at(at) | word_at(at + 8) | word_at(at + 16) | word_at(at + 24)) & high_bits) != 0)
+            break;
+    while (bytes.size() - from >= 8 && (word_at(bytes.data() + from) & high_bits) == 0)
         from += 8;
     while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) < 0x80)
         ++from;
