@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
 source scripts/lib/cyclonedx-schema.sh
+source scripts/lib/signing-keys.sh
 dist=$PWD/dist
 # The root has no git: the machine's side hands the time on.
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
@@ -31,6 +32,11 @@ if [ "${1:-}" = --windows ]; then
     # The installer of this version only: the build folder may hold an earlier version's.
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows-cross/CMakeCache.txt)
     cp "$work"/zip/*.zip "build/windows-cross/shatterwick-$version-windows-x64-setup.exe" "$dist/"
+    # With a signing key, the Windows downloads are signed before anything describes them.
+    if [ -n "${SHATTERWICK_SIGNING_KEY:-}" ]; then
+        echo "== signing the Windows downloads =="
+        scripts/lib/sign.sh sign build/windows-cross "$dist" "$version" "$SHATTERWICK_COMMIT"
+    fi
 
     echo "== the bill of materials =="
     python3 -B scripts/lib/bill_of_materials.py "$dist" "$SHATTERWICK_WINDOWS_QT" "$version" \
@@ -56,7 +62,7 @@ cp "$work"/deb/*.deb "$dist/"
 
 ensure_debian13_root
 ensure_cyclonedx_schema
-in_debian13_root scripts/package.sh --windows
+with_signing_keys in_debian13_root scripts/package.sh --windows
 
 echo "== the paths of this build, looked for in every download =="
 python3 -B scripts/lib/check_build_paths.py --source "$PWD" "$dist" "$PWD" "$(shatterwick_cache)" "$(debian13_root_dir)" \
