@@ -110,9 +110,9 @@ signatures_name() {
 # The signatures file: its members sorted, with the commit's time, no owner, fixed rights.
 write_signatures() {
     local folder=$1 out=$2
-    (cd "$folder" && find . -maxdepth 1 -type f -printf '%P\n' | LC_ALL=C sort |
-        tar --create --file="$out" --format=ustar --no-recursion --verbatim-files-from --files-from=- \
-            --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --mode=0644)
+    find "$folder" -maxdepth 1 -type f -printf '%P\n' | LC_ALL=C sort |
+        tar --create --file="$out" --directory="$folder" --format=ustar --no-recursion --verbatim-files-from \
+            --files-from=- --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --mode=0644
 }
 
 # The installer, made again from the build folder's script with the signed executable and an

@@ -21,7 +21,9 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1700000000}
 status=0
 fail() { echo "FAILED: $*"; status=1; }
 member() { python3 -B -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' "$@"; }
-verifies() { osslsigncode verify -CAfile "$work/keys/ca.pem" -in "$1" > "$work/verify.log" 2>&1; }
+verifies() {
+    osslsigncode verify -CAfile "$work/keys/ca.pem" -TSA-CAfile "$work/keys/ca.pem" -in "$1" > "$work/verify.log" 2>&1
+}
 
 # A certificate authority and a code-signing certificate of it, valid from before any commit.
 mkdir "$work/keys"
@@ -37,6 +39,15 @@ mkdir "$work/keys"
             basicConstraints=critical,CA:FALSE keyUsage=critical,digitalSignature extendedKeyUsage=codeSigning)
         cat "$signer.pem" ca.pem > "$signer-chain.pem"
     done
+    # A time-stamping authority of the same certificate authority.
+    openssl req -newkey rsa:2048 -nodes -keyout tsa.key -out tsa.csr -subj "/CN=Throw-away time stamps"
+    openssl x509 -req -in tsa.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out tsa.pem \
+        -not_before 20000101000000Z -not_after 20991231000000Z -extfile <(printf '%s\n' \
+        basicConstraints=critical,CA:FALSE keyUsage=critical,digitalSignature extendedKeyUsage=critical,timeStamping)
+    printf '%s\n' '[ tsa ]' 'default_tsa = authority' '[ authority ]' "serial = $PWD/tsa.serial" \
+        "signer_cert = $PWD/tsa.pem" "certs = $PWD/ca.pem" "signer_key = $PWD/tsa.key" 'signer_digest = sha256' \
+        'default_policy = 1.2.3.4.1' 'digests = sha256, sha384, sha512' 'ess_cert_id_alg = sha256' > tsa.cnf
+    echo 01 > tsa.serial
 ) > "$work/keys.log" 2>&1 || { cat "$work/keys.log"; exit 1; }
 export SHATTERWICK_SIGNING_KEY=$work/keys/signer.key SHATTERWICK_SIGNING_CERT=$work/keys/signer-chain.pem
 unset SHATTERWICK_TIMESTAMP_URL
@@ -124,6 +135,36 @@ if "$sign" attach "$signed/$signatures" "$build" "$work/unsigned" "$work/attache
 else
     fail "attaching the signatures failed"
 fi
+
+# With a time-stamping server, every signature carries its time stamp, and attaching the
+# signatures still gives the signed bytes, though a second signing would not.
+python3 -B "$here/time_stamping_server.py" "$work/keys/tsa.cnf" "$work/tsa.port" &
+server=$!
+for _ in $(seq 100); do
+    [ -f "$work/tsa.port" ] && break
+    sleep 0.1
+done
+mkdir "$work/stamped" "$work/stamped-attached"
+cp "$work/unsigned"/* "$work/stamped/"
+if SHATTERWICK_SIGNING_KEY=$work/keys/signer.key SHATTERWICK_SIGNING_CERT=$work/keys/signer-chain.pem \
+    SHATTERWICK_TIMESTAMP_URL=http://127.0.0.1:$(cat "$work/tsa.port")/ \
+    "$sign" sign "$build" "$work/stamped" "$version" test-commit; then
+    member "$work/stamped/$name.zip" "$name/shatterwick.exe" > "$work/stamped.exe"
+    for file in "$work/stamped.exe" "$work/stamped/$name-setup.exe"; do
+        verifies "$file" || { cat "$work/verify.log"; fail "a time-stamped signature does not verify"; }
+        grep -q 'Timestamp Server Signature verification: ok' "$work/verify.log" || fail "a signature has no time stamp"
+    done
+    if "$sign" attach "$work/stamped/$signatures" "$build" "$work/unsigned" "$work/stamped-attached" "$version"; then
+        for file in "$name.zip" "$name-setup.exe" "$signatures"; do
+            cmp "$work/stamped-attached/$file" "$work/stamped/$file" || fail "the attached time-stamped $file differs"
+        done
+    else
+        fail "attaching time-stamped signatures failed"
+    fi
+else
+    fail "signing with a time stamp failed"
+fi
+kill "$server"
 
 # Signatures of this commit do not attach to a build that differs by one byte of the executable.
 mkdir "$work/other" "$work/other-attached"
