@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class DestroyProgressWindow;
@@ -50,7 +51,7 @@ public:
 
     // The panel's fields, in the order construction sets them.
     MainApplication* parent { nullptr }; // The window that holds the panel; not owned.
-    QString file_name { "..." }; // The accepted group file, or the placeholder "...".
+    std::optional<QString> file_name; // The accepted group file; none until a choice is accepted.
     QProperty<int> destruction_percentage; // The level in force; the menu shows and sets it.
     QList<int> destruction_levels;
 
