@@ -179,7 +179,13 @@ void ActionFrame::set_file_name()
 {
     if (destroying)
         return;
-    QString const chosen = dialogs->choose_file(window());
+    take_chosen_file(dialogs->choose_file(window()));
+}
+
+void ActionFrame::take_chosen_file(QString const& chosen)
+{
+    if (destroying)
+        return;
     if (!shatterwick::has_group_ending(chosen.toStdU16String())) {
         dialogs->show_error(window(), "Not a .Group file!");
         shatterwick::print_line("invalid file name");

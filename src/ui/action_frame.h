@@ -33,6 +33,9 @@ public:
 
     // The command of the file button: asks for a group file and accepts it by its ending.
     void set_file_name();
+    // Accepts `chosen`, a path as the open-file dialog returns it, by its ending, or says why not:
+    // the file button's dialog and a file dropped on the window both end here. Empty: cancelled.
+    void take_chosen_file(QString const& chosen);
     // The command of the Destroy! button: writes the "_destroyed.Group" copy of the chosen file.
     void destruct_group();
 
