@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds every download into dist/: the Debian package, the Windows zip and the Windows installer,
 # a bill of materials (CycloneDX JSON) of what went into each, and SHA256SUMS naming all of them.
+# Given in SHATTERWICK_RELEASE_URL the address under which the downloads will be published, it also
+# writes into dist/manifests/ the manifests with which winget and Scoop install them from there;
+# without it, it writes none.
 # Installs what is missing first, as the test command does. The Debian package is built on this
 # machine (Debian 12's, which installs on 12 and 13 alike); the Windows downloads in the Debian 13
 # root of scripts/lib/debian13-root.sh, as the test command builds them.
@@ -67,6 +70,16 @@ with_signing_keys in_debian13_root scripts/package.sh --windows
 echo "== the paths of this build, looked for in every download =="
 python3 -B scripts/lib/check_build_paths.py --source "$PWD" "$dist" "$PWD" "$(shatterwick_cache)" "$(debian13_root_dir)" \
     "$root_mount_point" /opt/shatterwick/work
+
+if [ -n "${SHATTERWICK_RELEASE_URL:-}" ]; then
+    # After SHA256SUMS, which they do not need to be in: they name the downloads' sums themselves.
+    echo "== the winget and Scoop manifests =="
+    cached() { sed -n "s/^$1:[A-Z]*=//p" build/default/CMakeCache.txt; }
+    python3 -B scripts/lib/write_manifests.py "$dist" "$dist/manifests" "$SHATTERWICK_RELEASE_URL" \
+        "$(cached CMAKE_PROJECT_VERSION)" "$(cached SHATTERWICK_RELEASE_DATE)"
+    /usr/bin/python3 -B scripts/lib/check_manifests.py "$dist/manifests" "$dist" "$SHATTERWICK_RELEASE_URL" \
+        "$(cached CMAKE_PROJECT_VERSION)" "$(cached SHATTERWICK_RELEASE_DATE)"
+fi
 
 echo "== dist/ =="
 cat "$dist/SHA256SUMS"
