@@ -5,7 +5,8 @@
 # commit builds and nothing else. SIGNATURES is the published signatures file, UNSIGNED_DIST the
 # dist/ of an unsigned scripts/package.sh run of that commit (this clone's or another builder's);
 # OUT gets every download, signed where the publisher's is, with the bill of materials and
-# SHA256SUMS.
+# SHA256SUMS, and, given SHATTERWICK_RELEASE_URL as to scripts/package.sh, the winget and Scoop
+# manifests in OUT/manifests.
 #
 # The zip gets the signed executable as the publisher's does (scripts/lib/replace_in_zip.py). The
 # installer holds the signed executable and the signed uninstaller, which makensis writes while it
@@ -69,12 +70,21 @@ staged=build/debian13/attach-signatures
 rm -rf "$staged"
 mkdir -p "$staged/unsigned"
 cp "$signatures" "$staged/signatures.tar"
-cp "$unsigned"/* "$staged/unsigned/"
+find "$unsigned" -maxdepth 1 -type f -exec cp -t "$staged/unsigned/" {} +
 ensure_debian13_root
 ensure_cyclonedx_schema
 in_debian13_root scripts/attach-signatures.sh --in-root build/attach-signatures
 mkdir -p "$out"
 cp "$staged"/out/* "$out/"
 rm -rf "$staged"
+if [ -n "${SHATTERWICK_RELEASE_URL:-}" ]; then
+    # The winget and Scoop manifests, as scripts/package.sh writes them for the signed downloads.
+    [ -f build/default/CMakeCache.txt ] || cmake --preset default > /dev/null
+    cached() { sed -n "s/^$1:[A-Z]*=//p" build/default/CMakeCache.txt; }
+    python3 -B scripts/lib/write_manifests.py "$out" "$out/manifests" "$SHATTERWICK_RELEASE_URL" \
+        "$(cached CMAKE_PROJECT_VERSION)" "$(cached SHATTERWICK_RELEASE_DATE)"
+    /usr/bin/python3 -B scripts/lib/check_manifests.py "$out/manifests" "$out" "$SHATTERWICK_RELEASE_URL" \
+        "$(cached CMAKE_PROJECT_VERSION)" "$(cached SHATTERWICK_RELEASE_DATE)"
+fi
 echo "== $out =="
 cat "$out/SHA256SUMS"
