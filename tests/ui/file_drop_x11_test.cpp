@@ -5,6 +5,7 @@
 
 #include "ui/action_frame.h"
 #include "ui/main_application.h"
+#include "ui/x11_atom.h"
 
 #include "scripted_dialogs.h"
 #include "support/stdout_capture.h"
@@ -36,19 +37,9 @@
 #include <utility>
 
 using namespace shatterwick::testing_support;
+using shatterwick::x11_atom;
 
 namespace {
-
-xcb_atom_t intern(xcb_connection_t* connection, char const* name)
-{
-    auto const cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    xcb_atom_t const atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 // What the target answered a drag.
 struct XdndAnswer {
@@ -72,7 +63,7 @@ public:
             { &status, "XdndStatus" }, { &leave, "XdndLeave" }, { &drop, "XdndDrop" }, { &finished, "XdndFinished" },
             { &selection, "XdndSelection" }, { &copy, "XdndActionCopy" }, { &uri_list, "text/uri-list" } };
         for (auto const& [atom, name] : names)
-            *atom = intern(connection, name);
+            *atom = x11_atom(connection, name);
         xcb_screen_t* const screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         root = screen->root;
         window = xcb_generate_id(connection);
