@@ -17,6 +17,7 @@ import tarfile
 import jsonschema
 
 from bill_of_materials import SIGNATURES_SUFFIX, sha256, signed_downloads
+from check_result import finish
 
 BASE = "http://cyclonedx.org/schema/"
 
@@ -98,11 +99,8 @@ def main():
 
     faults += signature_faults(bill, dist, sorted(downloads))
 
-    for fault in faults:
-        print(f"check_bill_of_materials.py: {fault}")
-    if faults:
-        sys.exit(1)
-    print(f"{os.path.basename(bill_path)}: valid CycloneDX 1.6, naming the {len(downloads)} downloads with their hashes")
+    finish("check_bill_of_materials.py", faults,
+           f"{os.path.basename(bill_path)}: valid CycloneDX 1.6, naming the {len(downloads)} downloads with their hashes")
 
 
 if __name__ == "__main__":

@@ -21,6 +21,8 @@ import zipfile
 
 import yaml
 
+from check_result import finish
+
 IDENTIFIER = re.compile(r"^[^.\s\\/:*?\"<>|\x01-\x1f]{1,32}(\.[^.\s\\/:*?\"<>|\x01-\x1f]{1,32}){1,7}$")
 VERSION_TEXT = re.compile(r"^[^\\/:*?\"<>|\x01-\x1f]+$")
 URL = re.compile(r"^[Hh][Tt][Tt][Pp][Ss]?://.+$")
@@ -204,11 +206,8 @@ def main():
         zip_members = set(archive.namelist())
     check_winget(folder, dist, release_url, version, datetime.date.fromisoformat(release_date), zip_members)
     check_scoop(folder, dist, release_url, version, zip_members)
-    for text in faults:
-        print(f"check_manifests.py: {text}")
-    if faults:
-        sys.exit(1)
-    print(f"the winget and Scoop manifests of {version} name its downloads at {release_url} with their sums")
+    finish("check_manifests.py", faults,
+           f"the winget and Scoop manifests of {version} name its downloads at {release_url} with their sums")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+from check_result import finish  # noqa: E402
+
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "README.txt.in")
 BOXES = ('"New file has been created!"', '"Not a .Group file!"', '"Could not read Group file!"',
          '"Could not save file!"')
@@ -46,11 +49,8 @@ def main():
     for foreign in FOREIGN:
         if foreign in text:
             faults.append(f"it holds {foreign!r}")
-    for fault in faults:
-        print(f"check_readme.py: {path}: {fault}")
-    if faults:
-        sys.exit(1)
-    print(f"{os.path.basename(path)}: the README of {version}, with {line_ends.upper()} line ends")
+    finish(f"check_readme.py: {path}", faults,
+           f"{os.path.basename(path)}: the README of {version}, with {line_ends.upper()} line ends")
 
 
 if __name__ == "__main__":
