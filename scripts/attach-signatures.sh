@@ -19,6 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
 source scripts/lib/cyclonedx-schema.sh
+source scripts/lib/describe-downloads.sh
 export LC_ALL=C.UTF-8
 fail() {
     echo "attach-signatures.sh: $*" >&2
@@ -43,12 +44,7 @@ if [ "${1:-}" = --in-root ]; then
         *) cp "$file" "$staged/out/" ;;
         esac
     done
-    # What describes the downloads, as scripts/package.sh writes it.
-    python3 -B scripts/lib/bill_of_materials.py "$staged/out" "$SHATTERWICK_WINDOWS_QT" "$version" \
-        build/windows-cross/third-party-components.json
-    python3 -B scripts/lib/check_bill_of_materials.py "$staged/out/shatterwick-$version.cdx.json" "$staged/out" \
-        "$cyclonedx_schema_in_root"
-    (cd "$staged/out" && sha256sum -- * > SHA256SUMS)
+    describe_downloads "$staged/out" "$version"
     exit 0
 fi
 
@@ -77,14 +73,6 @@ in_debian13_root scripts/attach-signatures.sh --in-root build/attach-signatures
 mkdir -p "$out"
 cp "$staged"/out/* "$out/"
 rm -rf "$staged"
-if [ -n "${SHATTERWICK_RELEASE_URL:-}" ]; then
-    # The winget and Scoop manifests, as scripts/package.sh writes them for the signed downloads.
-    [ -f build/default/CMakeCache.txt ] || cmake --preset default > /dev/null
-    cached() { sed -n "s/^$1:[A-Z]*=//p" build/default/CMakeCache.txt; }
-    python3 -B scripts/lib/write_manifests.py "$out" "$out/manifests" "$SHATTERWICK_RELEASE_URL" \
-        "$(cached CMAKE_PROJECT_VERSION)" "$(cached SHATTERWICK_RELEASE_DATE)"
-    /usr/bin/python3 -B scripts/lib/check_manifests.py "$out/manifests" "$out" "$SHATTERWICK_RELEASE_URL" \
-        "$(cached CMAKE_PROJECT_VERSION)" "$(cached SHATTERWICK_RELEASE_DATE)"
-fi
+write_release_manifests "$out"
 echo "== $out =="
 cat "$out/SHA256SUMS"

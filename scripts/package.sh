@@ -13,6 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
 source scripts/lib/cyclonedx-schema.sh
+source scripts/lib/describe-downloads.sh
 source scripts/lib/signing-keys.sh
 dist=$PWD/dist
 # The root has no git: the machine's side hands the time on.
@@ -42,11 +43,7 @@ if [ "${1:-}" = --windows ]; then
     fi
 
     echo "== the bill of materials =="
-    python3 -B scripts/lib/bill_of_materials.py "$dist" "$SHATTERWICK_WINDOWS_QT" "$version" \
-        build/windows-cross/third-party-components.json
-    python3 -B scripts/lib/check_bill_of_materials.py "$dist/shatterwick-$version.cdx.json" "$dist" \
-        "$cyclonedx_schema_in_root"
-    (cd "$dist" && sha256sum -- * > SHA256SUMS)
+    describe_downloads "$dist" "$version"
     exit 0
 fi
 
@@ -71,15 +68,7 @@ echo "== the paths of this build, looked for in every download =="
 python3 -B scripts/lib/check_build_paths.py --source "$PWD" "$dist" "$PWD" "$(shatterwick_cache)" "$(debian13_root_dir)" \
     "$root_mount_point" /opt/shatterwick/work
 
-if [ -n "${SHATTERWICK_RELEASE_URL:-}" ]; then
-    # After SHA256SUMS, which they do not need to be in: they name the downloads' sums themselves.
-    echo "== the winget and Scoop manifests =="
-    cached() { sed -n "s/^$1:[A-Z]*=//p" build/default/CMakeCache.txt; }
-    python3 -B scripts/lib/write_manifests.py "$dist" "$dist/manifests" "$SHATTERWICK_RELEASE_URL" \
-        "$(cached CMAKE_PROJECT_VERSION)" "$(cached SHATTERWICK_RELEASE_DATE)"
-    /usr/bin/python3 -B scripts/lib/check_manifests.py "$dist/manifests" "$dist" "$SHATTERWICK_RELEASE_URL" \
-        "$(cached CMAKE_PROJECT_VERSION)" "$(cached SHATTERWICK_RELEASE_DATE)"
-fi
+write_release_manifests "$dist"
 
 echo "== dist/ =="
 cat "$dist/SHA256SUMS"

@@ -127,14 +127,16 @@ wineserver -k > /dev/null 2>&1 || true
 
 # Attaching the signatures to the unsigned downloads gives the signed ones, without the key.
 unset SHATTERWICK_SIGNING_KEY SHATTERWICK_SIGNING_CERT
-mkdir "$work/attached"
-if "$sign" attach "$signed/$signatures" "$build" "$work/unsigned" "$work/attached" "$version"; then
+# attached_matches SIGNED OUT WHAT: attaches the signatures of the signed downloads in SIGNED to
+# the unsigned ones, into OUT, and holds each download against the signed one.
+attached_matches() {
+    mkdir -p "$2"
+    "$sign" attach "$1/$signatures" "$build" "$work/unsigned" "$2" "$version" || { fail "attaching $3 failed"; return; }
     for file in "$name.zip" "$name-setup.exe" "$signatures"; do
-        cmp "$work/attached/$file" "$signed/$file" || fail "the attached $file is not the signed one"
+        cmp "$2/$file" "$1/$file" || fail "the attached $file of $3 is not the signed one"
     done
-else
-    fail "attaching the signatures failed"
-fi
+}
+attached_matches "$signed" "$work/attached" "the signatures"
 
 # With a time-stamping server, every signature carries its time stamp, and attaching the
 # signatures still gives the signed bytes, though a second signing would not.
@@ -144,7 +146,7 @@ for _ in $(seq 100); do
     [ -f "$work/tsa.port" ] && break
     sleep 0.1
 done
-mkdir "$work/stamped" "$work/stamped-attached"
+mkdir "$work/stamped"
 cp "$work/unsigned"/* "$work/stamped/"
 if SHATTERWICK_SIGNING_KEY=$work/keys/signer.key SHATTERWICK_SIGNING_CERT=$work/keys/signer-chain.pem \
     SHATTERWICK_TIMESTAMP_URL=http://127.0.0.1:$(cat "$work/tsa.port")/ \
@@ -154,13 +156,7 @@ if SHATTERWICK_SIGNING_KEY=$work/keys/signer.key SHATTERWICK_SIGNING_CERT=$work/
         verifies "$file" || { cat "$work/verify.log"; fail "a time-stamped signature does not verify"; }
         grep -q 'Timestamp Server Signature verification: ok' "$work/verify.log" || fail "a signature has no time stamp"
     done
-    if "$sign" attach "$work/stamped/$signatures" "$build" "$work/unsigned" "$work/stamped-attached" "$version"; then
-        for file in "$name.zip" "$name-setup.exe" "$signatures"; do
-            cmp "$work/stamped-attached/$file" "$work/stamped/$file" || fail "the attached time-stamped $file differs"
-        done
-    else
-        fail "attaching time-stamped signatures failed"
-    fi
+    attached_matches "$work/stamped" "$work/stamped-attached" "time-stamped signatures"
 else
     fail "signing with a time stamp failed"
 fi
