@@ -1,5 +1,5 @@
 # The release packages: `cpack` in the build folder makes a Debian package on Linux and, in the
-# Windows build, shatterwick-VERSION-windows-x64.zip with the executable, the README, the licence and
+# Windows build, shatterwick-VERSION-windows-x64.zip with the executable, README.txt, the licence and
 # the third-party notices.
 set(CPACK_PACKAGE_NAME shatterwick)
 set(CPACK_PACKAGE_VENDOR "Shatterwick developers")
@@ -12,7 +12,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME shatterwick-${PROJECT_VERSION}-windows-x64)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${SHATTERWICK_NOTICES_FILE}
+    install(FILES ${SHATTERWICK_README_FILE} ${PROJECT_SOURCE_DIR}/LICENSE ${SHATTERWICK_NOTICES_FILE}
         DESTINATION .)
 
     # Beside the zip, an installer for the current user, built with every build by Debian's makensis.
@@ -25,7 +25,7 @@ if(WIN32)
     add_custom_command(OUTPUT ${SHATTERWICK_INSTALLER_FILE}
         COMMAND ${MAKENSIS} -V2 -NOCD ${CMAKE_BINARY_DIR}/installer.nsi
         DEPENDS shatterwick shatterwick_third_party_notices ${SHATTERWICK_NOTICES_FILE} ${CMAKE_BINARY_DIR}/installer.nsi ${SHATTERWICK_ICON_FILE}
-            ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+            ${SHATTERWICK_README_FILE} ${PROJECT_SOURCE_DIR}/LICENSE
         COMMENT "Building the Windows installer")
     add_custom_target(windows_installer ALL DEPENDS ${SHATTERWICK_INSTALLER_FILE})
 else()

@@ -27,7 +27,8 @@ echo "second builder: $second, TZ=Pacific/Kiritimati, umask 077, cache $second_c
     > "$work/second.log" 2>&1 || { tail -n 30 "$work/second.log"; exit 1; }
 
 status=0
-for name in $( (ls "$first/dist"; ls "$second/dist") | sort -u); do
+# Every file, in dist/manifests/ too where SHATTERWICK_RELEASE_URL makes them.
+for name in $( (cd "$first/dist" && find . -type f; cd "$second/dist" && find . -type f) | sed 's|^\./||' | sort -u); do
     if [ ! -f "$first/dist/$name" ] || [ ! -f "$second/dist/$name" ]; then
         echo "only one builder made: $name"
         status=1

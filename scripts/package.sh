@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds every download into dist/: the Debian package, the Windows zip and the Windows installer,
 # a bill of materials (CycloneDX JSON) of what went into each, and SHA256SUMS naming all of them.
+# Given in SHATTERWICK_RELEASE_URL the address under which the downloads will be published, it also
+# writes into dist/manifests/ the manifests with which winget and Scoop install them from there;
+# without it, it writes none.
 # Installs what is missing first, as the test command does. The Debian package is built on this
 # machine (Debian 12's, which installs on 12 and 13 alike); the Windows downloads in the Debian 13
 # root of scripts/lib/debian13-root.sh, as the test command builds them.
@@ -10,6 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
 source scripts/lib/cyclonedx-schema.sh
+source scripts/lib/describe-downloads.sh
+source scripts/lib/signing-keys.sh
 dist=$PWD/dist
 # The root has no git: the machine's side hands the time on.
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
@@ -31,13 +36,14 @@ if [ "${1:-}" = --windows ]; then
     # The installer of this version only: the build folder may hold an earlier version's.
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows-cross/CMakeCache.txt)
     cp "$work"/zip/*.zip "build/windows-cross/shatterwick-$version-windows-x64-setup.exe" "$dist/"
+    # With a signing key, the Windows downloads are signed before anything describes them.
+    if [ -n "${SHATTERWICK_SIGNING_KEY:-}" ]; then
+        echo "== signing the Windows downloads =="
+        scripts/lib/sign.sh sign build/windows-cross "$dist" "$version" "$SHATTERWICK_COMMIT"
+    fi
 
     echo "== the bill of materials =="
-    python3 -B scripts/lib/bill_of_materials.py "$dist" "$SHATTERWICK_WINDOWS_QT" "$version" \
-        build/windows-cross/third-party-components.json
-    python3 -B scripts/lib/check_bill_of_materials.py "$dist/shatterwick-$version.cdx.json" "$dist" \
-        "$cyclonedx_schema_in_root"
-    (cd "$dist" && sha256sum -- * > SHA256SUMS)
+    describe_downloads "$dist" "$version"
     exit 0
 fi
 
@@ -56,11 +62,13 @@ cp "$work"/deb/*.deb "$dist/"
 
 ensure_debian13_root
 ensure_cyclonedx_schema
-in_debian13_root scripts/package.sh --windows
+with_signing_keys in_debian13_root scripts/package.sh --windows
 
 echo "== the paths of this build, looked for in every download =="
 python3 -B scripts/lib/check_build_paths.py --source "$PWD" "$dist" "$PWD" "$(shatterwick_cache)" "$(debian13_root_dir)" \
     "$root_mount_point" /opt/shatterwick/work
+
+write_release_manifests "$dist"
 
 echo "== dist/ =="
 cat "$dist/SHA256SUMS"

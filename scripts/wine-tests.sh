@@ -15,7 +15,7 @@ fi
 run_inside_debian13_root "$@"
 
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core nsis 7zip python3 \
-    python3-jsonschema
+    python3-jsonschema osslsigncode openssl ca-certificates
 SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
 SHATTERWICK_CYCLONEDX_SCHEMA=$cyclonedx_schema_in_root
 export SHATTERWICK_WINDOWS_QT SHATTERWICK_CYCLONEDX_SCHEMA

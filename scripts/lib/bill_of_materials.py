@@ -87,6 +87,18 @@ PACKAGE_NAMES = {
 }
 
 
+# The Authenticode signatures of a signed release, which scripts/attach-signatures.sh attaches to
+# an unsigned build of the same commit.
+SIGNATURES_SUFFIX = ".signatures.tar"
+SIGNATURES_DESCRIPTION = ("The Authenticode signatures of the executable, the uninstaller and the installer, and the "
+                          "commit, to attach to an unsigned build of that commit (scripts/attach-signatures.sh)")
+
+
+def signed_downloads(downloads):
+    """The downloads that a signed release signs: the Windows zip and installer."""
+    return [name for name in downloads if name.endswith("-windows-x64.zip") or name.endswith("-windows-x64-setup.exe")]
+
+
 def deb_qt_version(dist, downloads):
     """The least Qt version that the Debian package depends on."""
     debs = [name for name in downloads if name.endswith(".deb")]
@@ -152,11 +164,22 @@ def main():
 
     files = []
     dependencies = []
+    signatures = [name for name in downloads if name.endswith(SIGNATURES_SUFFIX)]
     for name in downloads:
         ref = "download:" + name
-        files.append({"bom-ref": ref, "type": "file", "name": name, "version": version,
-                      "hashes": [{"alg": "SHA-256", "content": hashes[name]}]})
-        depends = ["qt6-runtime"] if name.endswith(".deb") else [component["bom-ref"] for component in static]
+        file = {"bom-ref": ref, "type": "file", "name": name, "version": version,
+                "hashes": [{"alg": "SHA-256", "content": hashes[name]}]}
+        if name.endswith(".deb"):
+            depends = ["qt6-runtime"]
+        elif name in signatures:
+            # The signatures are of the signed Windows downloads, which they make from unsigned ones.
+            file["description"] = SIGNATURES_DESCRIPTION
+            depends = ["download:" + signed for signed in signed_downloads(downloads)]
+        else:
+            depends = [component["bom-ref"] for component in static]
+            if signatures:
+                file["properties"] = [{"name": "shatterwick:authenticode-signatures", "value": signatures[0]}]
+        files.append(file)
         dependencies.append({"ref": ref, "dependsOn": depends})
     dependencies.append({"ref": "qtbase", "dependsOn": [component["bom-ref"] for component in bundled]})
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks a bill of materials against the official CycloneDX 1.6 JSON schema, and that it names
 exactly the downloads beside it, each with its SHA-256 hash: every file of the dist/ folder but
-the bill itself and SHA256SUMS, and no other. Prints every fault it finds.
+the bill itself and SHA256SUMS, and no other; and, in a signed release, that the signatures file
+holds the signatures of the signed downloads and is named as theirs. Prints every fault it finds.
 
 Usage: check_bill_of_materials.py BILL DIST_FOLDER SCHEMA_FOLDER
 SCHEMA_FOLDER holds bom-1.6.SNAPSHOT.schema.json and the schemas it refers to (see
@@ -11,10 +12,12 @@ scripts/lib/cyclonedx-schema.sh); nothing is fetched.
 import json
 import os
 import sys
+import tarfile
 
 import jsonschema
 
-from bill_of_materials import sha256
+from bill_of_materials import SIGNATURES_SUFFIX, sha256, signed_downloads
+from check_result import finish
 
 BASE = "http://cyclonedx.org/schema/"
 
@@ -41,6 +44,30 @@ def validator_for(schema_folder):
         store.update({schema["$id"]: schema for schema in schemas.values()})
         resolver = jsonschema.RefResolver(BASE + "bom-1.6.SNAPSHOT.schema.json", bom, store=store)
         return jsonschema.Draft7Validator(bom, resolver=resolver, format_checker=checker)
+
+
+def signature_faults(bill, dist, downloads):
+    """A signed release's signatures file: named as what the signed downloads come from, and
+    holding the commit and one signature of each signed file, nothing else."""
+    faults = []
+    for name in (name for name in downloads if name.endswith(SIGNATURES_SUFFIX)):
+        version = name[len("shatterwick-"):-len("-windows-x64" + SIGNATURES_SUFFIX)]
+        with tarfile.open(os.path.join(dist, name)) as archive:
+            members = sorted(member.name for member in archive.getmembers())
+        expected = sorted(["commit", "shatterwick.exe.pkcs7", "uninstall.exe.pkcs7",
+                           f"shatterwick-{version}-windows-x64-setup.exe.pkcs7"])
+        if members != expected:
+            faults.append(f"{name} holds {members}, not {expected}")
+        depends = next((entry.get("dependsOn", []) for entry in bill.get("dependencies", [])
+                        if entry.get("ref") == "download:" + name), [])
+        if sorted(depends) != sorted("download:" + signed for signed in signed_downloads(downloads)):
+            faults.append(f"{name} is named as the signatures of {depends}, not of the Windows downloads")
+        for signed in signed_downloads(downloads):
+            component = next((component for component in bill.get("components", [])
+                              if component.get("name") == signed), {})
+            if {"name": "shatterwick:authenticode-signatures", "value": name} not in component.get("properties", []):
+                faults.append(f"{signed} does not name its signatures {name}")
+    return faults
 
 
 def main():
@@ -70,11 +97,10 @@ def main():
         if hashes.get("SHA-256") != sha256(os.path.join(dist, name)):
             faults.append(f"the SHA-256 hash of {name} is not the file's")
 
-    for fault in faults:
-        print(f"check_bill_of_materials.py: {fault}")
-    if faults:
-        sys.exit(1)
-    print(f"{os.path.basename(bill_path)}: valid CycloneDX 1.6, naming the {len(downloads)} downloads with their hashes")
+    faults += signature_faults(bill, dist, sorted(downloads))
+
+    finish("check_bill_of_materials.py", faults,
+           f"{os.path.basename(bill_path)}: valid CycloneDX 1.6, naming the {len(downloads)} downloads with their hashes")
 
 
 if __name__ == "__main__":

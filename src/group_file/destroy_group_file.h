@@ -35,10 +35,9 @@ protected:
     ~DestroyProgress() = default;
 };
 
-// Writes the "_destroyed.Group" copy of `chosen` at `level`. The chosen file is only read. Running
-// out of memory or a system that fails (a random source, a file) in a step ends the run with that
-// step's outcome, as any other failure of the step does. So does any other exception in a release
-// build; a debug build lets it through, since it is a fault in the program.
+// Writes the "_destroyed.Group" copy of `chosen` at `level`. The chosen file is only read. An
+// exception in a step ends the run with that step's outcome, or goes through: the rule is stated
+// at run_step_catching_failures_and_release_build_faults (destroy_group_file.cpp).
 [[nodiscard]] DestroyOutcome destroy_group_file(
     QString const& chosen, int level, PatternDraw const& draw = {}, DestroyProgress* progress = nullptr);
 

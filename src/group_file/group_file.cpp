@@ -57,11 +57,17 @@ std::optional<std::string> read_group_file(QString const& path, ReadProgress con
     return text;
 }
 
-GroupFileSave::GroupFileSave(QString const& path, QString const& kept)
+GroupFileSave::GroupFileSave(QString const& path)
 {
-    failed = !file.emplace(path, kept).is_open();
+    failed = !file.emplace(path).is_open();
     if (!failed)
         buffer.reserve(write_slice + write_slice / 4);
+}
+
+bool GroupFileSave::refuse_if_it_replaces(QString const& kept)
+{
+    failed = failed || file->refuse_if_it_replaces(kept);
+    return failed;
 }
 
 bool GroupFileSave::write(std::string_view piece)

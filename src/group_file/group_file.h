@@ -30,9 +30,14 @@ using ReadProgress = std::function<bool(std::uint64_t read, std::uint64_t size)>
 // earlier file at the path is as it was until commit() (one exception: see ReplacementFile).
 class GroupFileSave final : public TextSink {
 public:
-    // Refuses (every write and the commit fail) where the path cannot take a new file, or its save
-    // would replace the file `kept`, which must stay as it is: see ReplacementFile.
-    explicit GroupFileSave(QString const& path, QString const& kept = {});
+    // Opens the save beside the name that `path` leads to; where the path cannot take a new file,
+    // every write and the commit fail: see ReplacementFile.
+    explicit GroupFileSave(QString const& path);
+
+    // Refuses the save where it would replace the file `kept`, which must stay as it is: see
+    // ReplacementFile::refuse_if_it_replaces. True where the save cannot go on, for this reason or
+    // an earlier one; every write and the commit then fail.
+    [[nodiscard]] bool refuse_if_it_replaces(QString const& kept);
 
     bool write(std::string_view piece) override;
     // Writes what is left and puts the file in place; false if any step of the save failed. Where

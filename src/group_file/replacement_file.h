@@ -30,17 +30,23 @@ using InterruptibleWait = std::function<bool(std::chrono::milliseconds pause)>;
 class ReplacementFile {
 public:
     // Makes the temporary file beside the name that `path` leads to through its symbolic links, as
-    // the system itself follows them, and keeps that one name as the one that commit() replaces. A
-    // link stays a link: what it leads to is replaced. Opens nothing (is_open() is false) where the
-    // name holds anything but a regular file (a folder, a FIFO, a device), a file that may not be
-    // written, or the very file that `kept` reads, whatever names and spellings lead to either (a
-    // second hard link, another case on a case-insensitive volume, a short name on Windows); where
-    // that file exists and the identities that tell it from `kept` cannot be read, it fails closed.
-    explicit ReplacementFile(QString const& path, QString const& kept = {});
-    ~ReplacementFile();
-    ReplacementFile(ReplacementFile const&) = delete;
-    ReplacementFile& operator=(ReplacementFile const&) = delete;
+    // the system itself follows them, and keeps that one name, in its open folder on POSIX, as the
+    // one that commit() replaces; what stands there is read once, here. A link stays a link: what
+    // it leads to is replaced. Opens nothing (is_open() is false) where the name holds anything but
+    // a regular file (a folder, a FIFO, a device) or a file that may not be written.
+    explicit ReplacementFile(QString const& path);
+    ~ReplacementFile(); // Neither copied nor moved: one object holds the save's file.
 
+    // Refuses the save where what the constructor found at the name is the very file that `kept`
+    // reads, whatever names and spellings lead to either (a second hard link, another case on a
+    // case-insensitive volume, a short name on Windows); where that file exists and the identities
+    // that tell it from `kept` cannot be read, it refuses too. A refused save removes its temporary
+    // file, and is_open() is then false. True where the save cannot go on, for this reason or
+    // since nothing could be opened.
+    [[nodiscard]] bool refuse_if_it_replaces(QString const& kept);
+
+    // False where nothing can be written (a file written over in place is opened by the first
+    // write, once the save may no longer be refused).
     [[nodiscard]] bool is_open() const;
     // False if the bytes could not all be written.
     [[nodiscard]] bool write(char const* data, std::size_t size);

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace shatterwick {
 
@@ -24,11 +25,19 @@ struct ReplacementFile::PlatformState {
     {
     }
 
+    // False where nothing can be written: no file open, and none left to write over in place.
+    bool ready();
+    // Undoes a save never committed, or refused.
+    void abandon();
+
     FolderEntry target; // The name replaced, in its folder.
+    std::optional<struct stat> earlier; // What stood at the name when the save began, links followed.
     std::string temporary; // In the same folder.
     int descriptor { -1 };
     std::size_t unsynced { 0 }; // Written since the last sync.
-    // Writing the earlier file itself, where its folder takes no new file from this user.
+    // Writing the earlier file itself, where its folder takes no new file from this user. It is
+    // opened when the first bytes come, after refuse_if_it_replaces() has had its say, so that a
+    // file the save may not replace is never opened for writing.
     bool in_place { false };
     bool emptied { false }; // In place: the earlier bytes are gone, and the new ones go in.
 };
@@ -56,9 +65,9 @@ int open_in_place(FolderEntry const& target, struct stat const& earlier)
 }
 
 // What stands at the name the save replaces, links followed; nullopt where nothing does. Sets
-// `refused` where the save may not go on: anything but a regular file, one that may not be
-// written, or the kept file itself, or where an identity that tells them apart cannot be read.
-std::optional<struct stat> earlier_file(FolderEntry const& target, QString const& kept, bool& refused)
+// `refused` where the save may not go on: anything but a regular file, or one that may not be
+// written.
+std::optional<struct stat> earlier_file(FolderEntry const& target, bool& refused)
 {
     struct stat earlier {};
     if (::fstatat(target.folder_descriptor(), target.name().c_str(), &earlier, 0) != 0) {
@@ -67,11 +76,6 @@ std::optional<struct stat> earlier_file(FolderEntry const& target, QString const
     }
     refused = !S_ISREG(earlier.st_mode)
         || ::faccessat(target.folder_descriptor(), target.name().c_str(), W_OK, AT_EACCESS) != 0;
-    if (!refused && !kept.isEmpty()) {
-        struct stat chosen {};
-        refused = ::stat(QFile::encodeName(kept).constData(), &chosen) != 0
-            || (chosen.st_dev == earlier.st_dev && chosen.st_ino == earlier.st_ino);
-    }
     return earlier;
 }
 
@@ -126,16 +130,48 @@ private:
 
 } // namespace
 
-ReplacementFile::ReplacementFile(QString const& path, QString const& kept)
+bool ReplacementFile::PlatformState::ready()
+{
+    if (descriptor < 0 && in_place) {
+        descriptor = open_in_place(target, *earlier);
+        in_place = descriptor >= 0;
+    }
+    return descriptor >= 0;
+}
+
+void ReplacementFile::PlatformState::abandon()
+{
+    bool const written_in_place = std::exchange(in_place, false);
+    if (descriptor < 0)
+        return;
+    int const file = std::exchange(descriptor, -1);
+    // The temporary file goes, and the name keeps what it had. Written in place, the file cannot
+    // have its earlier bytes back; it is left empty rather than cut short, so that no part of a
+    // text passes for the whole.
+    if (written_in_place) {
+        if (emptied && ::ftruncate(file, 0) != 0) {
+            // Nothing more can be done: the save is reported as failed either way.
+        }
+        ::close(file);
+        return;
+    }
+    // The name goes first, and the close that frees what was written goes to a thread of its own,
+    // so that a Cancel late in a large save ends at once.
+    ::unlinkat(target.folder_descriptor(), temporary.c_str(), 0);
+    close_on_a_thread(file);
+}
+
+ReplacementFile::ReplacementFile(QString const& path)
     : platform(std::make_unique<PlatformState>(path))
 {
     FolderEntry const& target = platform->target;
     if (!target.found())
         return;
     bool refused = false;
-    std::optional<struct stat> const earlier = earlier_file(target, kept, refused);
+    platform->earlier = earlier_file(target, refused);
     if (refused)
         return;
+    std::optional<struct stat> const& earlier = platform->earlier;
     bool too_long = false;
     for (int attempt = 0; attempt < 16 && platform->descriptor < 0; ++attempt) {
         platform->temporary = temporary_name(target.name(), too_long);
@@ -148,8 +184,7 @@ ReplacementFile::ReplacementFile(QString const& path, QString const& kept)
     }
     bool const for_want_of_rights = platform->descriptor < 0 && (errno == EACCES || errno == EPERM);
     if (for_want_of_rights && earlier) {
-        platform->descriptor = open_in_place(target, *earlier);
-        platform->in_place = platform->descriptor >= 0;
+        platform->in_place = true; // Opened by the first write, or the commit of an empty text.
         return;
     }
     // An earlier file's permission bits go on to the new one, but never its setuid, setgid or
@@ -164,37 +199,38 @@ ReplacementFile::ReplacementFile(QString const& path, QString const& kept)
 
 ReplacementFile::~ReplacementFile()
 {
-    if (platform->descriptor < 0)
-        return;
-    // Never committed: the temporary file goes, and the name keeps what it had. Written in place,
-    // the file cannot have its earlier bytes back; it is left empty rather than cut short, so that
-    // no part of a text passes for the whole.
-    if (platform->in_place) {
-        if (platform->emptied && ::ftruncate(platform->descriptor, 0) != 0) {
-            // Nothing more can be done: the save is reported as failed either way.
-        }
-        ::close(platform->descriptor);
-        return;
-    }
-    // The name goes first, and the close that frees what was written goes to a thread of its own,
-    // so that a Cancel late in a large save ends at once.
-    ::unlinkat(platform->target.folder_descriptor(), platform->temporary.c_str(), 0);
-    close_on_a_thread(platform->descriptor);
+    platform->abandon();
+}
+
+bool ReplacementFile::refuse_if_it_replaces(QString const& kept)
+{
+    if (!is_open())
+        return true;
+    if (!platform->earlier)
+        return false; // A new name replaces nothing.
+    struct stat chosen {};
+    bool const refused = ::stat(QFile::encodeName(kept).constData(), &chosen) != 0
+        || (chosen.st_dev == platform->earlier->st_dev && chosen.st_ino == platform->earlier->st_ino);
+    if (refused)
+        platform->abandon();
+    return refused;
 }
 
 bool ReplacementFile::is_open() const
 {
-    return platform->descriptor >= 0;
+    return platform->descriptor >= 0 || platform->in_place;
 }
 
 bool ReplacementFile::write(char const* data, std::size_t size)
 {
-    if (is_open() && platform->in_place && !platform->emptied && size > 0) {
+    if (!platform->ready())
+        return false;
+    if (platform->in_place && !platform->emptied && size > 0) {
         if (::ftruncate(platform->descriptor, 0) != 0)
             return false;
         platform->emptied = true;
     }
-    while (is_open() && size > 0) {
+    while (size > 0) {
         ssize_t const written = ::write(platform->descriptor, data, size);
         if (written < 0 && errno == EINTR)
             continue;
@@ -204,8 +240,6 @@ bool ReplacementFile::write(char const* data, std::size_t size)
         size -= static_cast<std::size_t>(written);
         platform->unsynced += static_cast<std::size_t>(written);
     }
-    if (!is_open())
-        return false;
     if (platform->unsynced >= sync_interval_bytes) {
         if (::fdatasync(platform->descriptor) != 0 && errno != EINVAL)
             return false;
@@ -216,11 +250,10 @@ bool ReplacementFile::write(char const* data, std::size_t size)
 
 bool ReplacementFile::commit(InterruptibleWait const&)
 {
-    if (!is_open())
+    if (!platform->ready())
         return false;
-    int const descriptor = platform->descriptor;
-    platform->descriptor = -1;
-    if (platform->in_place)
+    int const descriptor = std::exchange(platform->descriptor, -1);
+    if (std::exchange(platform->in_place, false))
         return commit_in_place(descriptor, platform->emptied);
     // A file system that cannot sync (EINVAL) has nothing more to write; any other error may
     // have lost bytes.

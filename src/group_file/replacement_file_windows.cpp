@@ -16,17 +16,26 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace shatterwick {
 
 struct ReplacementFile::PlatformState {
+    // False where nothing can be written: no file open, and none left to write over in place.
+    bool ready();
+    // Undoes a save never committed, or refused.
+    void abandon();
+
+    // The name replaced, and what stood there when the save began, read through one handle.
+    std::optional<FinalName> found;
     std::wstring target;
     std::wstring temporary; // The name the file is written under until the rename.
     HANDLE handle { INVALID_HANDLE_VALUE };
     std::size_t unflushed { 0 };
     // Writing the earlier file itself, where the folder's rights let this user write files but
-    // not create them.
+    // not create them. It is opened when the first bytes come, after refuse_if_it_replaces() has
+    // had its say, so that a file the save may not replace is never opened for writing.
     bool in_place { false };
     bool emptied { false }; // In place: the earlier bytes are gone, and the new ones go in.
 };
@@ -90,18 +99,10 @@ void discard(HANDLE handle, std::wstring const& name)
     CloseHandle(handle);
 }
 
-// True where the save may not go on: the name holds a folder or a read-only file, or the kept file
-// itself, or an identity that tells the two apart cannot be read.
-bool save_refused(FinalName const& target, QString const& kept)
+// True where the save may not go on: the name holds a folder or a read-only file.
+bool save_refused(FinalName const& target)
 {
-    if (!target.file)
-        return false; // A new name replaces nothing.
-    if ((target.file->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-        return true;
-    if (kept.isEmpty())
-        return false;
-    auto const kept_file = file_identity(kept);
-    return !target.identity || !kept_file || target.identity->same_file(*kept_file);
+    return target.file && (target.file->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
 }
 
 // The earlier file, opened to be written over, if it is still the file on a disk that was seen and
@@ -126,11 +127,39 @@ HANDLE open_in_place(FinalName const& target)
 
 } // namespace
 
-ReplacementFile::ReplacementFile(QString const& path, QString const& kept)
+bool ReplacementFile::PlatformState::ready()
+{
+    if (handle == INVALID_HANDLE_VALUE && in_place) {
+        handle = open_in_place(*found);
+        in_place = handle != INVALID_HANDLE_VALUE;
+    }
+    return handle != INVALID_HANDLE_VALUE;
+}
+
+void ReplacementFile::PlatformState::abandon()
+{
+    bool const written_in_place = std::exchange(in_place, false);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    HANDLE const file = std::exchange(handle, INVALID_HANDLE_VALUE);
+    // The temporary file goes, and the name keeps what it had. Written in place, the file cannot
+    // have its earlier bytes back; it is left empty rather than cut short, so that no part of a
+    // text passes for the whole.
+    if (written_in_place) {
+        if (emptied)
+            empty(file);
+        CloseHandle(file);
+        return;
+    }
+    discard(file, temporary);
+}
+
+ReplacementFile::ReplacementFile(QString const& path)
     : platform(std::make_unique<PlatformState>())
 {
-    std::optional<FinalName> const target = final_name(path);
-    if (!target || save_refused(*target, kept))
+    platform->found = final_name(path);
+    std::optional<FinalName> const& target = platform->found;
+    if (!target || save_refused(*target))
         return;
     platform->target = target->path();
     bool too_long = false;
@@ -146,42 +175,45 @@ ReplacementFile::ReplacementFile(QString const& path, QString const& kept)
             break;
     }
     // Rights that let this user write files but not create them: the earlier file is written
-    // over instead, emptied only once the first bytes come.
-    if (platform->handle == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED && target->file) {
-        platform->handle = open_in_place(*target);
-        platform->in_place = platform->handle != INVALID_HANDLE_VALUE;
-    }
+    // over instead, opened by the first write (or the commit of an empty text) and emptied only
+    // once the first bytes come.
+    platform->in_place = platform->handle == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED && target->file;
 }
 
 ReplacementFile::~ReplacementFile()
 {
-    if (platform->handle == INVALID_HANDLE_VALUE)
-        return;
-    // Never committed: the temporary file goes, and the name keeps what it had. Written in place,
-    // the file cannot have its earlier bytes back; it is left empty rather than cut short, so that
-    // no part of a text passes for the whole.
-    if (platform->in_place) {
-        if (platform->emptied)
-            empty(platform->handle);
-        CloseHandle(platform->handle);
-        return;
-    }
-    discard(platform->handle, platform->temporary);
+    platform->abandon();
+}
+
+bool ReplacementFile::refuse_if_it_replaces(QString const& kept)
+{
+    if (!is_open())
+        return true;
+    FinalName const& target = *platform->found;
+    if (!target.file)
+        return false; // A new name replaces nothing.
+    auto const kept_file = file_identity(kept);
+    bool const refused = !target.identity || !kept_file || target.identity->same_file(*kept_file);
+    if (refused)
+        platform->abandon();
+    return refused;
 }
 
 bool ReplacementFile::is_open() const
 {
-    return platform->handle != INVALID_HANDLE_VALUE;
+    return platform->handle != INVALID_HANDLE_VALUE || platform->in_place;
 }
 
 bool ReplacementFile::write(char const* data, std::size_t size)
 {
-    if (is_open() && platform->in_place && !platform->emptied && size > 0) {
+    if (!platform->ready())
+        return false;
+    if (platform->in_place && !platform->emptied && size > 0) {
         if (!empty(platform->handle))
             return false;
         platform->emptied = true;
     }
-    while (is_open() && size > 0) {
+    while (size > 0) {
         DWORD const chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t { 1 } << 30));
         DWORD written = 0;
         if (!WriteFile(platform->handle, data, chunk, &written, nullptr) || written == 0)
@@ -190,8 +222,6 @@ bool ReplacementFile::write(char const* data, std::size_t size)
         size -= written;
         platform->unflushed += written;
     }
-    if (!is_open())
-        return false;
     if (platform->unflushed >= sync_interval_bytes) {
         if (!FlushFileBuffers(platform->handle))
             return false;
@@ -202,11 +232,10 @@ bool ReplacementFile::write(char const* data, std::size_t size)
 
 bool ReplacementFile::commit(InterruptibleWait const& pause)
 {
-    if (!is_open())
+    if (!platform->ready())
         return false;
-    HANDLE const handle = platform->handle;
-    platform->handle = INVALID_HANDLE_VALUE;
-    if (platform->in_place) {
+    HANDLE const handle = std::exchange(platform->handle, INVALID_HANDLE_VALUE);
+    if (std::exchange(platform->in_place, false)) {
         // An empty text empties the file too; a file whose bytes may not all be on the disk is
         // left empty.
         bool const written = (platform->emptied || empty(handle)) && FlushFileBuffers(handle);

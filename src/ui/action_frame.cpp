@@ -25,6 +25,7 @@
 
 namespace {
 
+// What the file button shows until a file is chosen.
 constexpr char const* placeholder_file_name = "...";
 
 constexpr char const* instructions = "1) Set the destruction percentage\n"
@@ -68,7 +69,6 @@ ActionFrame::ActionFrame(MainApplication* window)
     , parent(window)
     , dialogs(&shatterwick::qt_dialogs())
 {
-    file_name = placeholder_file_name;
     destruction_levels = QList<int>(shatterwick::destruction_levels.begin(), shatterwick::destruction_levels.end());
     destruction_percentage = destruction_levels.front();
     shatterwick::print_line(QString::number(destruction_percentage.value()));
@@ -150,7 +150,7 @@ void ActionFrame::build_file_row()
     file_name_header->setObjectName("file_name_header");
     line_2->layout()->addWidget(file_name_header);
 
-    set_filename = make_grooved_button(file_name, line_2, 80);
+    set_filename = make_grooved_button(placeholder_file_name, line_2, 80);
     set_filename->setObjectName("set_filename");
     // No accessible name of its own: assistive technology reads the text it shows, the chosen
     // file, and announces the caption through the buddy relation.
@@ -179,7 +179,13 @@ void ActionFrame::set_file_name()
 {
     if (destroying)
         return;
-    QString const chosen = dialogs->choose_file(window());
+    take_chosen_file(dialogs->choose_file(window()));
+}
+
+void ActionFrame::take_chosen_file(QString const& chosen)
+{
+    if (destroying)
+        return;
     if (!shatterwick::has_group_ending(chosen.toStdU16String())) {
         dialogs->show_error(window(), "Not a .Group file!");
         shatterwick::print_line("invalid file name");
@@ -188,8 +194,8 @@ void ActionFrame::set_file_name()
     shatterwick::print_line(chosen.right(6));
     // Backslashes on Windows; elsewhere the path stays as the dialog returned it.
     file_name = QDir::toNativeSeparators(chosen);
-    set_filename->setText("Group File:  " + file_name);
-    shatterwick::print_line(file_name);
+    set_filename->setText("Group File:  " + *file_name);
+    shatterwick::print_line(*file_name);
 }
 
 namespace {
@@ -234,11 +240,11 @@ void ActionFrame::destruct_group()
     using shatterwick::DestroyOutcome;
     if (destroying)
         return;
-    auto outcome = DestroyOutcome::read_failed; // The placeholder names no file to read.
-    if (file_name != placeholder_file_name) {
+    auto outcome = DestroyOutcome::read_failed; // No file is chosen yet: none to read.
+    if (file_name) {
         DestroyProgressWindow progress(window());
         RunUnderWay const under_way(destroying, running_progress, progress);
-        outcome = destroy_run(file_name, destruction_percentage.value(), progress);
+        outcome = destroy_run(*file_name, destruction_percentage.value(), progress);
     }
     if (close_asked) {
         // The user closed the window during the run: it ended as Cancel ends it, and nothing is said.

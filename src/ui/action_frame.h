@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class DestroyProgressWindow;
@@ -32,6 +33,9 @@ public:
 
     // The command of the file button: asks for a group file and accepts it by its ending.
     void set_file_name();
+    // Accepts `chosen`, a path as the open-file dialog returns it, by its ending, or says why not:
+    // the file button's dialog and a file dropped on the window both end here. Empty: cancelled.
+    void take_chosen_file(QString const& chosen);
     // The command of the Destroy! button: writes the "_destroyed.Group" copy of the chosen file.
     void destruct_group();
 
@@ -50,7 +54,7 @@ public:
 
     // The panel's fields, in the order construction sets them.
     MainApplication* parent { nullptr }; // The window that holds the panel; not owned.
-    QString file_name { "..." }; // The accepted group file, or the placeholder "...".
+    std::optional<QString> file_name; // The accepted group file; none until a choice is accepted.
     QProperty<int> destruction_percentage; // The level in force; the menu shows and sets it.
     QList<int> destruction_levels;
 

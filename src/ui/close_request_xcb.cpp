@@ -1,28 +1,15 @@
 #include "ui/close_request.h"
 
+#include "ui/x11_atom.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-
 namespace shatterwick {
 
 namespace {
-
-xcb_atom_t intern(xcb_connection_t* connection, char const* name)
-{
-    auto const cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    xcb_atom_t const atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 // The two atoms of a close request, asked of the X server once for each connection: client
 // messages are rare enough that the first may wait for the answer.
@@ -36,7 +23,7 @@ CloseAtoms const& close_atoms(xcb_connection_t* connection)
 {
     static CloseAtoms atoms;
     if (atoms.connection != connection)
-        atoms = { connection, intern(connection, "WM_PROTOCOLS"), intern(connection, "WM_DELETE_WINDOW") };
+        atoms = { connection, x11_atom(connection, "WM_PROTOCOLS"), x11_atom(connection, "WM_DELETE_WINDOW") };
     return atoms;
 }
 

@@ -1,10 +1,12 @@
 #include "ui/destroy_progress_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QProgressDialog>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -17,12 +19,17 @@ constexpr int bar_steps = 1000;
 
 } // namespace
 
-DestroyProgressWindow::DestroyProgressWindow(QWidget* parent_window)
+DestroyProgressWindow::DestroyProgressWindow(QWidget* parent_window, Clock run_clock)
     : window(parent_window)
     , shield(parent_window)
+    , clock(std::move(run_clock))
 {
+    if (!clock) {
+        QElapsedTimer timer;
+        timer.start();
+        clock = [timer] { return timer.elapsed(); };
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    clock.start();
 }
 
 DestroyProgressWindow::~DestroyProgressWindow()
@@ -33,7 +40,7 @@ DestroyProgressWindow::~DestroyProgressWindow()
 
 bool DestroyProgressWindow::report_progress(std::uint64_t done, std::uint64_t total)
 {
-    qint64 const now = clock.elapsed();
+    qint64 const now = clock();
     if (now - last_answer < answer_every_ms)
         return !cancelled;
     last_answer = now;

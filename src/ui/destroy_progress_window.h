@@ -8,9 +8,10 @@
 #include "group_file/destroy_group_file.h"
 #include "ui/input_shield.h"
 
-#include <QElapsedTimer>
+#include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QProgressBar;
@@ -19,8 +20,12 @@ class QWidget;
 
 class DestroyProgressWindow final : public shatterwick::DestroyProgress {
 public:
-    // `window` is the window the progress window is modal to; not owned.
-    explicit DestroyProgressWindow(QWidget* window);
+    // The milliseconds since the run began.
+    using Clock = std::function<qint64()>;
+
+    // `window` is the window the progress window is modal to; not owned. The run's time is read
+    // from a steady clock, or from `clock` where a test drives it.
+    explicit DestroyProgressWindow(QWidget* window, Clock clock = {});
     ~DestroyProgressWindow();
     DestroyProgressWindow(DestroyProgressWindow const&) = delete;
     DestroyProgressWindow& operator=(DestroyProgressWindow const&) = delete;
@@ -35,7 +40,7 @@ private:
 
     QWidget* window { nullptr };
     InputShield shield;
-    QElapsedTimer clock;
+    Clock clock;
     qint64 last_answer { 0 };
     std::unique_ptr<QProgressDialog> progress_window; // Made only once the run has lasted.
     // The progress window's bar, which it owns. Set directly: a modal QProgressDialog's setValue

@@ -2,6 +2,7 @@
 
 #include "ui/action_frame.h"
 #include "ui/close_request.h"
+#include "ui/file_drop.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -27,6 +28,9 @@ MainApplication::MainApplication()
     panel_place->setContentsMargins(5, 5, 5, 5);
     panel_place->addWidget(action_frame, 0, Qt::AlignHCenter);
     layout->addLayout(panel_place);
+
+    // A file dropped on the window is taken as the file button takes the dialog's choice.
+    new FileDrop(this, action_frame);
 }
 
 void MainApplication::closeEvent(QCloseEvent* event)

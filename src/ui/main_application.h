@@ -1,7 +1,8 @@
 #pragma once
 
 // The tool's one window: a fixed-size top-level widget with an empty container above the panel,
-// so that the panel stands at the bottom. It holds the panel and nothing else of its own.
+// so that the panel stands at the bottom. It holds the panel and nothing else of its own; a file
+// dropped on it goes to the panel (file_drop.h).
 
 #include <QWidget>
 

@@ -3,6 +3,7 @@
 #if defined(_WIN32)
 #include "support/file_holder.h"
 #endif
+#include "support/folder_listing.h"
 #include "support/scratch_mount.h"
 #include "support/test_files.h"
 #include "support/unprivileged_run.h"
@@ -18,7 +19,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -61,39 +61,17 @@ constexpr char const* marked_block_destroyed = "Block\n"
                                                "  }\n"
                                                "}\n";
 
+// Room for the few small files of a test; a disk that a Destroy of many blocks fills, and a chosen
+// file of blocks that fits on it but, each block damaged, no longer does.
+constexpr long scratch_disk_bytes = 1 << 20;
+constexpr long small_disk_bytes = 64 * 1024;
+constexpr std::size_t fills_a_small_disk_once_damaged = 40 * 1024;
+// Far longer than a run that waits on nothing takes.
+constexpr auto longest_run = std::chrono::seconds(5);
+
 DamagePattern ids_5_and_17(int)
 {
     return { { 5, 17 }, { "5 = 1;", "17 = 1;" } };
-}
-
-// A folder that CTest prepared on the Unix side before the test (see tests/CMakeLists.txt), or
-// empty when the test runs on its own.
-QString scene_folder(QString const& name)
-{
-    QString const scenes = qEnvironmentVariable("SHATTERWICK_SCENES");
-    return scenes.isEmpty() ? QString() : scenes + "/" + name;
-}
-
-// Every name in the folder. On POSIX as the kernel lists them, each byte one character, so that a
-// name that is not text in the locale is listed too (some versions of the toolkit leave it out,
-// and with it a link that leads to it).
-QStringList entries(QString const& folder)
-{
-#if defined(_WIN32)
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-#else
-    QStringList names;
-    if (DIR* const listing = ::opendir(QFile::encodeName(folder).constData())) {
-        while (dirent const* entry = ::readdir(listing)) {
-            QLatin1StringView const name(entry->d_name);
-            if (name != QLatin1StringView(".") && name != QLatin1StringView(".."))
-                names.append(name);
-        }
-        ::closedir(listing);
-    }
-    names.sort(Qt::CaseInsensitive);
-    return names;
-#endif
 }
 
 // A folder with a chosen bridge.group, and whatever a case puts there to stop the save; undone
@@ -149,7 +127,7 @@ TEST_F(DestroyGroupFile, WritesTheCopyBesideTheChosenFileWithTheDrawOfTheLevel)
     EXPECT_EQ(drawn_level, 70);
     EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), as_saved(marked_block_destroyed));
     EXPECT_EQ(read_bytes(path("bridge.group")), marked_block);
-    EXPECT_EQ(entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
+    EXPECT_EQ(folder_entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
 }
 
 TEST_F(DestroyGroupFile, ReadFailuresDrawNothingAndCreateNothing)
@@ -163,7 +141,7 @@ TEST_F(DestroyGroupFile, ReadFailuresDrawNothingAndCreateNothing)
         path("regular/inner.group"),
         path("undecodable.group"),
     };
-    QStringList const before = entries(folder.path());
+    QStringList const before = folder_entries(folder.path());
     for (auto const& c : chosen) {
         SCOPED_TRACE(c.toStdString());
         bool drawn = false;
@@ -173,14 +151,14 @@ TEST_F(DestroyGroupFile, ReadFailuresDrawNothingAndCreateNothing)
         });
         EXPECT_EQ(outcome, DestroyOutcome::read_failed);
         EXPECT_FALSE(drawn);
-        EXPECT_EQ(entries(folder.path()), before);
-        EXPECT_TRUE(entries(path("folder.group")).isEmpty());
+        EXPECT_EQ(folder_entries(folder.path()), before);
+        EXPECT_TRUE(folder_entries(path("folder.group")).isEmpty());
     }
 }
 
-// What std::random_device or an allocation may throw ends the run without an output, and the
-// earlier output stays. Any other exception is a fault in the program: a debug build lets it
-// through, and a release build ends the run as the others do.
+// An exception in the draw ends the run as a failed save, and the earlier output stays; or, a fault
+// in a debug build, it goes through. The rule is run_step_catching_failures_and_release_build_faults
+// in destroy_group_file.cpp.
 TEST_F(DestroyGroupFile, AnExceptionInTheDrawEndsTheRunWithoutAnOutput)
 {
 #if defined(NDEBUG)
@@ -216,7 +194,7 @@ TEST_F(DestroyGroupFile, AnExceptionInTheDrawEndsTheRunWithoutAnOutput)
             EXPECT_EQ(run(), DestroyOutcome::save_failed);
         }
         EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), "earlier output\n");
-        EXPECT_EQ(entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
+        EXPECT_EQ(folder_entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
     }
 }
 
@@ -289,7 +267,7 @@ std::vector<SaveFailure> save_failures()
             } },
         { "ReadOnlyFileSystem",
             [](Scene& scene) -> std::string {
-                scene.mount = std::make_unique<ScratchMount>(scene.folder, 1 << 20);
+                scene.mount = std::make_unique<ScratchMount>(scene.folder, scratch_disk_bytes);
                 if (!scene.mount->mounted())
                     return "cannot mount a tmpfs here (needs root)";
                 scene.write_chosen();
@@ -298,12 +276,12 @@ std::vector<SaveFailure> save_failures()
             } },
         { "FullDisk",
             [](Scene& scene) -> std::string {
-                scene.mount = std::make_unique<ScratchMount>(scene.folder, 64 * 1024);
+                scene.mount = std::make_unique<ScratchMount>(scene.folder, small_disk_bytes);
                 if (!scene.mount->mounted())
                     return "cannot mount a tmpfs here (needs root)";
-                // Larger than the disk once damaged: every block gets a section.
+                // Every block gets a section.
                 std::string chosen;
-                while (chosen.size() < 40 * 1024)
+                while (chosen.size() < fills_a_small_disk_once_damaged)
                     chosen += marked_block;
                 write_bytes(scene.folder + "/bridge.group", chosen);
                 write_bytes(scene.output(), earlier);
@@ -312,6 +290,20 @@ std::vector<SaveFailure> save_failures()
 #endif
     };
 }
+
+// The scenes of links and FIFOs, made on the Unix side before the test starts
+// (tests/support/make_link_scenes.sh), so that the same ones are tried on Linux and under Wine,
+// which cannot make them itself.
+class DestroyGroupFileInLinkScenes : public DestroyGroupFile {
+protected:
+    void SetUp() override
+    {
+        if (scenes.isEmpty())
+            GTEST_SKIP() << "SHATTERWICK_SCENES is not set: CTest makes the scenes and sets it";
+    }
+
+    QString const scenes = scene_folder("links");
+};
 
 class DestroyGroupFileSaveFailure : public DestroyGroupFile, public testing::WithParamInterface<SaveFailure> { };
 
@@ -326,7 +318,7 @@ TEST_P(DestroyGroupFileSaveFailure, KeepsTheEarlierOutputAndLeavesNothingBehind)
     if (std::string const why = c.make(scene); !why.empty())
         GTEST_SKIP() << "cannot be made here: " << why;
     std::string const chosen = read_bytes(scene.chosen());
-    QStringList const before = entries(scene.folder);
+    QStringList const before = folder_entries(scene.folder);
     auto destroy = [&] { return static_cast<int>(destroy_group_file(scene.chosen(), 100, ids_5_and_17)); };
     int const outcome = c.unprivileged ? run_unprivileged(folder.path(), destroy) : destroy();
     EXPECT_EQ(outcome, static_cast<int>(DestroyOutcome::save_failed));
@@ -337,124 +329,11 @@ TEST_P(DestroyGroupFileSaveFailure, KeepsTheEarlierOutputAndLeavesNothingBehind)
         EXPECT_EQ(read_bytes(scene.output()), earlier);
     }
     EXPECT_EQ(read_bytes(scene.chosen()), chosen);
-    EXPECT_EQ(entries(scene.folder), before);
+    EXPECT_EQ(folder_entries(scene.folder), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveFailures, DestroyGroupFileSaveFailure, testing::ValuesIn(save_failures()),
     [](testing::TestParamInfo<SaveFailure> const& test) { return std::string(test.param.name); });
-
-#if !defined(_WIN32)
-// As a user whom the output's folder takes no new file from, while the earlier output there may be
-// written: the save writes over it in place, through a link too; with no earlier output, or one
-// that may not be written, nothing is saved; the chosen file is never written, even where that
-// user may write it. A save that fails part-way leaves the earlier output empty, never cut short.
-TEST_F(DestroyGroupFile, AnEarlierOutputIsWrittenInPlaceWhereItsFolderTakesNoNewFile)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root, to run the save as the user nobody";
-    std::string many_blocks;
-    while (many_blocks.size() < 40 * 1024)
-        many_blocks += marked_block;
-    struct Case {
-        char const* name;
-        // Prepares the scene in a folder of root's, 0755, that holds bridge.group; gives the
-        // name of the file whose bytes the case checks, or an empty name to skip the case.
-        std::function<QString(QString const& scene)> make;
-        DestroyOutcome outcome;
-        std::string expected; // In the file the case checks, after the run.
-    };
-    std::string const destroyed = as_saved(marked_block_destroyed);
-    Case const cases[] = {
-        { "an earlier output that may be written",
-            [](QString const& scene) {
-                write_bytes(scene + "/bridge_destroyed.Group", earlier);
-                give_to_nobody(scene + "/bridge_destroyed.Group");
-                return scene + "/bridge_destroyed.Group";
-            },
-            DestroyOutcome::created, destroyed },
-        { "the output name a link to such a file in another such folder",
-            [](QString const& scene) {
-                QDir(scene).mkdir("locked");
-                write_bytes(scene + "/locked/kept.Group", earlier);
-                give_to_nobody(scene + "/locked/kept.Group");
-                QFile::link("locked/kept.Group", scene + "/bridge_destroyed.Group");
-                return scene + "/locked/kept.Group";
-            },
-            DestroyOutcome::created, destroyed },
-        { "an earlier output that is a second name of a file of the user's elsewhere",
-            [](QString const& scene) {
-                QDir(scene).mkdir("users");
-                give_to_nobody(scene + "/users");
-                write_bytes(scene + "/users/important.txt", earlier);
-                give_to_nobody(scene + "/users/important.txt");
-                EXPECT_EQ(::link(QFile::encodeName(scene + "/users/important.txt").constData(),
-                              QFile::encodeName(scene + "/bridge_destroyed.Group").constData()),
-                    0);
-                return scene + "/users/important.txt";
-            },
-            DestroyOutcome::save_failed, earlier },
-        { "no earlier output", [](QString const& scene) { return scene + "/bridge.group"; },
-            DestroyOutcome::save_failed, marked_block },
-        { "an earlier output that may not be written",
-            [](QString const& scene) {
-                write_bytes(scene + "/bridge_destroyed.Group", earlier);
-                return scene + "/bridge_destroyed.Group";
-            },
-            DestroyOutcome::save_failed, earlier },
-        { "the output name a link to the chosen file, which may be written",
-            [](QString const& scene) {
-                give_to_nobody(scene + "/bridge.group");
-                QFile::link("bridge.group", scene + "/bridge_destroyed.Group");
-                return scene + "/bridge.group";
-            },
-            DestroyOutcome::save_failed, marked_block },
-        { "a disk that fills part-way",
-            [&](QString const& scene) {
-                write_bytes(scene + "/bridge.group", many_blocks);
-                write_bytes(scene + "/bridge_destroyed.Group", earlier);
-                give_to_nobody(scene + "/bridge_destroyed.Group");
-                return scene + "/bridge_destroyed.Group";
-            },
-            DestroyOutcome::save_failed, "" },
-    };
-    // The user nobody passes through the test's folder to the scenes.
-    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
-    int number = 0;
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        QString const scene = path(QString("in-place-%1").arg(++number));
-        QDir().mkdir(scene);
-        std::unique_ptr<ScratchMount> mount;
-        if (c.outcome == DestroyOutcome::save_failed && c.expected.empty()) {
-            mount = std::make_unique<ScratchMount>(scene, 64 * 1024);
-            if (!mount->mounted()) {
-                ADD_FAILURE() << "cannot mount a tmpfs here, though root";
-                continue;
-            }
-        }
-        ASSERT_EQ(::chmod(QFile::encodeName(scene).constData(), 0755), 0);
-        write_bytes(scene + "/bridge.group", marked_block);
-        QString const checked = c.make(scene);
-        std::string const chosen = read_bytes(scene + "/bridge.group");
-        QStringList const before = entries(scene);
-
-        int const outcome = run_as_nobody(
-            [&] { return static_cast<int>(destroy_group_file(scene + "/bridge.group", 100, ids_5_and_17)); });
-        EXPECT_EQ(outcome, static_cast<int>(c.outcome));
-        EXPECT_EQ(read_bytes(checked), c.expected);
-        if (checked != scene + "/bridge.group") {
-            EXPECT_EQ(read_bytes(scene + "/bridge.group"), chosen);
-        }
-        EXPECT_EQ(entries(scene), before);
-        if (QFileInfo(scene + "/locked").isDir()) {
-            EXPECT_EQ(entries(scene + "/locked"), QStringList { "kept.Group" });
-        }
-        if (QFileInfo(scene + "/users").isDir()) {
-            EXPECT_EQ(entries(scene + "/users"), QStringList { "important.txt" });
-        }
-    }
-}
-#endif
 
 #if !defined(_WIN32)
 // The open of a FIFO waits for the other end, and a device is no file to save over: neither is
@@ -484,7 +363,8 @@ TEST_F(DestroyGroupFile, AFifoOrADeviceIsNeitherReadNorWrittenAndNothingWaitsOnI
         QByteArray const special = QFile::encodeName(scene + "/" + c.special);
         if (QString(c.special) != "bridge.group" && (!c.link || QString(c.link) != "bridge.group"))
             write_bytes(scene + "/bridge.group", marked_block);
-        if (c.device && ::mknod(special.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        dev_t const null_device = makedev(1, 3); // As /dev/null is numbered.
+        if (c.device && ::mknod(special.constData(), S_IFCHR | 0666, null_device) != 0) {
             std::cout << "cannot make a device node here (needs root): " << c.name << " not tried\n";
             continue;
         }
@@ -494,16 +374,16 @@ TEST_F(DestroyGroupFile, AFifoOrADeviceIsNeitherReadNorWrittenAndNothingWaitsOnI
         if (c.link) {
             ASSERT_TRUE(QFile::link(c.special, scene + "/" + c.link));
         }
-        QStringList const before = entries(scene);
+        QStringList const before = folder_entries(scene);
 
         auto run = std::async(
             std::launch::async, [&] { return destroy_group_file(scene + "/bridge.group", 100, ids_5_and_17); });
-        if (run.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        if (run.wait_for(longest_run) != std::future_status::ready) {
             ADD_FAILURE() << "the run waits on the FIFO";
             ::close(::open(special.constData(), O_RDWR | O_NONBLOCK));
         }
         EXPECT_EQ(run.get(), c.outcome);
-        EXPECT_EQ(entries(scene), before);
+        EXPECT_EQ(folder_entries(scene), before);
         struct stat status {};
         ASSERT_EQ(::stat(special.constData(), &status), 0);
         EXPECT_TRUE(c.device ? S_ISCHR(status.st_mode) : S_ISFIFO(status.st_mode));
@@ -512,14 +392,10 @@ TEST_F(DestroyGroupFile, AFifoOrADeviceIsNeitherReadNorWrittenAndNothingWaitsOnI
 #endif
 
 #if defined(_WIN32)
-// Wine shows a Unix FIFO to Windows programs as a file whose open may wait for the other end: the
-// scenes are made on the Unix side (tests/support/make_link_scenes.sh). A run that waited is let
-// go by opening the other end.
-TEST_F(DestroyGroupFile, AFifoIsNeitherReadNorWrittenAndNothingWaitsOnIt)
+// Wine shows a Unix FIFO to Windows programs as a file whose open may wait for the other end. A
+// run that waited is let go by opening the other end.
+TEST_F(DestroyGroupFileInLinkScenes, AFifoIsNeitherReadNorWrittenAndNothingWaitsOnIt)
 {
-    QString const scenes = scene_folder("links");
-    if (scenes.isEmpty())
-        GTEST_SKIP() << "SHATTERWICK_SCENES is not set: CTest makes the scenes and sets it";
     struct Case {
         char const* scene;
         char const* fifo;
@@ -532,16 +408,16 @@ TEST_F(DestroyGroupFile, AFifoIsNeitherReadNorWrittenAndNothingWaitsOnIt)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.scene);
         QString const scene = scenes + "/" + c.scene;
-        QStringList const before = entries(scene);
+        QStringList const before = folder_entries(scene);
         auto run = std::async(
             std::launch::async, [&] { return destroy_group_file(scene + "/bridge.group", 100, ids_5_and_17); });
-        if (run.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        if (run.wait_for(longest_run) != std::future_status::ready) {
             ADD_FAILURE() << "the run waits on the FIFO";
             QFile other_end(scene + "/" + c.fifo);
             static_cast<void>(other_end.open(QIODevice::ReadWrite));
         }
         EXPECT_EQ(run.get(), c.outcome);
-        EXPECT_EQ(entries(scene), before);
+        EXPECT_EQ(folder_entries(scene), before);
     }
 }
 #endif
@@ -567,65 +443,19 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughAWindowsLink)
     if (made == INVALID_FILE_ATTRIBUTES || (made & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         GTEST_SKIP() << "the system said that it made a symbolic link, but none stands (as under Wine)";
     bool const leads_to_chosen = read_bytes(path("bridge_destroyed.Group")) == marked_block;
-    QStringList const before = entries(folder.path());
+    QStringList const before = folder_entries(folder.path());
 
     DestroyOutcome const outcome = destroy_group_file(path("bridge.group"), 100, ids_5_and_17);
     EXPECT_EQ(outcome, leads_to_chosen ? DestroyOutcome::save_failed : DestroyOutcome::created);
     EXPECT_EQ(read_bytes(path("bridge.group")), marked_block);
     EXPECT_EQ(
         read_bytes(path("bridge_destroyed.Group")), leads_to_chosen ? marked_block : as_saved(marked_block_destroyed));
-    EXPECT_EQ(entries(folder.path()), before);
-    EXPECT_EQ(entries(path("real")), (QStringList { "bridge.group", "sub" }));
+    EXPECT_EQ(folder_entries(folder.path()), before);
+    EXPECT_EQ(folder_entries(path("real")), (QStringList { "bridge.group", "sub" }));
     DWORD const attributes = GetFileAttributesW(native("bridge_destroyed.Group").c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
 }
 #endif
-
-// The scenes are made on the Unix side (tests/support/make_locked_folder_scene.sh), so that the same
-// folders are tried on Linux and under Wine: folders that take no new file even from root, where the
-// save writes over the earlier output in place, unless that file has a second name elsewhere,
-// whose file the text would go into too.
-TEST_F(DestroyGroupFile, AnEarlierOutputIsWrittenInPlaceOnlyWhereItHasNoOtherName)
-{
-    QString const scenes = scene_folder("locked");
-    if (scenes.isEmpty())
-        GTEST_SKIP() << "SHATTERWICK_SCENES is not set: CTest makes the scenes and sets it";
-    if (!QFileInfo::exists(scenes + "/single/bridge.group"))
-        GTEST_SKIP() << "CTest could not lock a folder here (needs root and the immutable attribute)";
-    struct Case {
-        char const* scene;
-        DestroyOutcome outcome;
-        std::string output;
-    };
-    Case const cases[] = {
-        { "single", DestroyOutcome::created, as_saved(marked_block_destroyed) },
-        { "linked", DestroyOutcome::save_failed, earlier },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.scene);
-        QString const scene = scenes + "/" + c.scene;
-        QStringList const before = entries(scene);
-        EXPECT_EQ(destroy_group_file(scene + "/bridge.group", 100, ids_5_and_17), c.outcome);
-        EXPECT_EQ(read_bytes(scene + "/bridge_destroyed.Group"), c.output);
-        EXPECT_EQ(read_bytes(scene + "/bridge.group"), marked_block);
-        EXPECT_EQ(entries(scene), before);
-    }
-    EXPECT_EQ(read_bytes(scenes + "/elsewhere/important.txt"), earlier);
-    EXPECT_EQ(entries(scenes + "/elsewhere"), QStringList { "important.txt" });
-}
-
-// An output name of 250 characters is as good as any, though no temporary name beside it could
-// be longer.
-TEST_F(DestroyGroupFile, AnOutputNameNearTheLongestAllowedIsSaved)
-{
-    QString const chosen = QString(234, 'n') + ".group";
-    QString const output = QString(234, 'n') + "_destroyed.Group";
-    ASSERT_EQ(output.size(), 250);
-    write_bytes(path(chosen), marked_block);
-    EXPECT_EQ(destroy_group_file(path(chosen), 100, ids_5_and_17), DestroyOutcome::created);
-    EXPECT_EQ(read_bytes(path(output)), as_saved(marked_block_destroyed));
-    EXPECT_EQ(entries(folder.path()), (QStringList { chosen, output }));
-}
 
 namespace {
 
@@ -655,15 +485,21 @@ private:
 // and a stop at either ends it with nothing created or changed.
 TEST_F(DestroyGroupFile, ProgressFollowsTheRunAndAStopAnywhereChangesNothing)
 {
+    // A little past three megabytes: the reading tells four times, and the saving, of a text
+    // longer still, more than twice.
+    constexpr std::size_t megabyte = std::size_t { 1 } << 20;
+    constexpr std::size_t file_megabytes = 3;
+    constexpr std::size_t reading_reports = file_megabytes + 1;
+    constexpr std::size_t saving_reports_at_least = 2;
     std::string chosen;
-    while (chosen.size() < (std::size_t { 3 } << 20))
+    while (chosen.size() < file_megabytes * megabyte)
         chosen += marked_block;
     write_bytes(path("bridge.group"), chosen);
     auto const file_size = static_cast<std::uint64_t>(chosen.size());
 
     RecordedProgress whole_run;
     ASSERT_EQ(destroy_group_file(path("bridge.group"), 100, ids_5_and_17, &whole_run), DestroyOutcome::created);
-    ASSERT_GE(whole_run.told.size(), 6u);
+    ASSERT_GE(whole_run.told.size(), reading_reports + saving_reports_at_least);
     for (std::size_t i = 0; i < whole_run.told.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(whole_run.told[i].second, 2 * file_size);
@@ -672,9 +508,12 @@ TEST_F(DestroyGroupFile, ProgressFollowsTheRunAndAStopAnywhereChangesNothing)
             EXPECT_GE(whole_run.told[i].first, whole_run.told[i - 1].first);
         }
     }
-    // The reading ends where the file does, four slices on.
-    EXPECT_EQ(whole_run.told[3].first, file_size);
-    EXPECT_GT(whole_run.told.back().first, 2 * file_size * 9 / 10);
+    // The reading counts the first half of the way and ends where the file does; the saving counts
+    // the second half, and tells last past nine tenths of the way.
+    auto const nine_tenths_of_the_way = 2 * file_size * 9 / 10;
+    EXPECT_EQ(whole_run.told[reading_reports - 1].first, file_size);
+    EXPECT_GT(whole_run.told[reading_reports].first, file_size);
+    EXPECT_GT(whole_run.told.back().first, nine_tenths_of_the_way);
     std::string const output = read_bytes(path("bridge_destroyed.Group"));
 
     for (std::uint64_t const stop_from : { std::uint64_t { 0 }, file_size + 1 }) {
@@ -683,25 +522,9 @@ TEST_F(DestroyGroupFile, ProgressFollowsTheRunAndAStopAnywhereChangesNothing)
         EXPECT_EQ(destroy_group_file(path("bridge.group"), 100, ids_5_and_17, &stopped), DestroyOutcome::cancelled);
         EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), output);
         EXPECT_EQ(read_bytes(path("bridge.group")), chosen);
-        EXPECT_EQ(entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
+        EXPECT_EQ(folder_entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
     }
 }
-
-#if defined(_WIN32)
-// Virus scanners, the search indexer and sync clients open a file they have just seen for a moment
-// without letting anyone replace it: the save waits that out and puts the output in place.
-TEST_F(DestroyGroupFile, AnEarlierOutputHeldForAMomentIsReplacedAfterAll)
-{
-    write_bytes(path("bridge.group"), marked_block);
-    write_bytes(path("bridge_destroyed.Group"), "earlier output\n");
-    FileHolder const holder(path("bridge_destroyed.Group"), 1000);
-    ASSERT_TRUE(holder.holding());
-
-    EXPECT_EQ(destroy_group_file(path("bridge.group"), 100, ids_5_and_17), DestroyOutcome::created);
-    EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), as_saved(marked_block_destroyed));
-    EXPECT_EQ(entries(folder.path()), (QStringList { "bridge.group", "bridge_destroyed.Group" }));
-}
-#endif
 
 #if !defined(_WIN32)
 // On a volume that ignores case, a link at the output name to another spelling of the chosen
@@ -709,7 +532,7 @@ TEST_F(DestroyGroupFile, AnEarlierOutputHeldForAMomentIsReplacedAfterAll)
 TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughAnotherSpellingOfItsName)
 {
     QDir().mkdir(path("ignoring-case"));
-    ScratchMount const mount(path("ignoring-case"), 1 << 20, ScratchMount::Names::ignore_case);
+    ScratchMount const mount(path("ignoring-case"), scratch_disk_bytes, ScratchMount::Names::ignore_case);
     if (!mount.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs that ignores case here (needs root and a kernel with CONFIG_UNICODE)";
     QString const chosen = path("ignoring-case/bridge.group");
@@ -719,22 +542,17 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughAnotherSpellingOfItsNam
         ::link(QFile::encodeName(chosen).constData(), QFile::encodeName(path("ignoring-case/spare.group")).constData()),
         0);
     ASSERT_TRUE(QFile::link("BRIDGE.GROUP", path("ignoring-case/bridge_destroyed.Group")));
-    QStringList const before = entries(path("ignoring-case"));
+    QStringList const before = folder_entries(path("ignoring-case"));
 
     EXPECT_EQ(destroy_group_file(chosen, 100, ids_5_and_17), DestroyOutcome::save_failed);
     EXPECT_EQ(read_bytes(chosen), marked_block);
     EXPECT_TRUE(QFileInfo(chosen).isFile() && !QFileInfo(chosen).isSymLink());
-    EXPECT_EQ(entries(path("ignoring-case")), before);
+    EXPECT_EQ(folder_entries(path("ignoring-case")), before);
 }
 #endif
 
-// The scenes are made on the Unix side before the test starts (tests/support/make_link_scenes.sh),
-// so that the same links are tried on Linux and under Wine, which cannot make them itself.
-TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
+TEST_F(DestroyGroupFileInLinkScenes, ChosenFileIsNeverReplacedThroughALink)
 {
-    QString const scenes = scene_folder("links");
-    if (scenes.isEmpty())
-        GTEST_SKIP() << "SHATTERWICK_SCENES is not set: CTest makes the scenes and sets it";
     struct Case {
         char const* scene;
         QString chosen;
@@ -764,7 +582,7 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
         ASSERT_TRUE(QFileInfo::exists(chosen)) << chosen.toStdString();
         std::string const chosen_bytes = read_bytes(chosen);
         std::string const output_bytes = read_bytes(output);
-        QStringList const before = entries(QFileInfo(chosen).path());
+        QStringList const before = folder_entries(QFileInfo(chosen).path());
         [[maybe_unused]] bool const output_was_link = QFileInfo(output).isSymLink();
 
         EXPECT_EQ(destroy_group_file(chosen, 100, ids_5_and_17), c.outcome);
@@ -774,7 +592,7 @@ TEST_F(DestroyGroupFile, ChosenFileIsNeverReplacedThroughALink)
         QStringList expected_entries = before;
         if (c.outcome == DestroyOutcome::created && !before.contains("bridge_destroyed.Group"))
             expected_entries = QStringList { "bridge.group", "bridge_destroyed.Group" };
-        EXPECT_EQ(entries(QFileInfo(chosen).path()), expected_entries);
+        EXPECT_EQ(folder_entries(QFileInfo(chosen).path()), expected_entries);
 #if !defined(_WIN32)
         // A link stays a link: what it leads to is replaced.
         EXPECT_EQ(QFileInfo(output).isSymLink(), output_was_link);

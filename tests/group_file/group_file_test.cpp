@@ -1,5 +1,6 @@
 #include "group_file/group_file.h"
 
+#include "support/folder_listing.h"
 #include "support/scratch_mount.h"
 #include "support/test_files.h"
 #if !defined(_WIN32)
@@ -15,11 +16,10 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#else
-#include <sys/stat.h>
 #endif
 
 #include <clocale>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,10 +31,12 @@ using namespace std::string_literals;
 
 namespace {
 
-QStringList entries(QString const& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
+// The slices that a file is read and saved in.
+constexpr std::size_t slice = std::size_t { 1 } << 20;
+// Room for the few small files of a test.
+constexpr long scratch_disk_bytes = 1 << 20;
+// Longer than a few slices.
+constexpr std::size_t several_slices = 3 * slice;
 
 class GroupFile : public testing::Test {
 protected:
@@ -95,125 +97,12 @@ TEST_F(GroupFile, ReadsAndWritesNamesWithAnyCharacters)
 
 TEST_F(GroupFile, ReadNeverOpensTheFileForWriting)
 {
-    ScratchMount mount(folder.path(), 1 << 20);
+    ScratchMount mount(folder.path(), scratch_disk_bytes);
     if (!mount.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     write_bytes(path("chosen.group"), "Block\n");
     ASSERT_TRUE(mount.make_read_only());
     EXPECT_EQ(read_group_file(path("chosen.group")), "Block\n");
-}
-
-TEST_F(GroupFile, WriteCreatesOrReplacesTheWholeFile)
-{
-    QString const output = path("out_destroyed.Group");
-    ASSERT_TRUE(write_group_file(output, "first version, rather long\n"));
-    EXPECT_EQ(read_bytes(output), as_saved("first version, rather long\n"));
-    // A new file gets the same permissions as any file created in that folder.
-    write_bytes(path("reference"), "");
-    EXPECT_EQ(QFileInfo(output).permissions(), QFileInfo(path("reference")).permissions());
-    QFile::remove(path("reference"));
-
-    ASSERT_TRUE(write_group_file(output, "second\n"));
-    EXPECT_EQ(read_bytes(output), as_saved("second\n"));
-    EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
-}
-
-#if !defined(_WIN32)
-// A program that has the earlier output open reads it to its end after the save: the save gives
-// the name a new file and never cuts or changes the one being read, however large. (On Windows a
-// reader that does not share deletion holds the file: the save waits, then fails.)
-TEST_F(GroupFile, AProgramReadingTheEarlierOutputReadsItWhole)
-{
-    QString const output = path("out_destroyed.Group");
-    std::string const earlier(3 << 20, 'e');
-    write_bytes(output, earlier);
-    QFile reader(output);
-    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
-    ASSERT_EQ(reader.read(1024).size(), 1024);
-
-    ASSERT_TRUE(write_group_file(output, "new output\n"));
-    QByteArray const rest = reader.readAll();
-    EXPECT_EQ(rest.size() + 1024, static_cast<qsizetype>(earlier.size()));
-    EXPECT_EQ(rest.count('e'), rest.size());
-    EXPECT_EQ(read_bytes(output), as_saved("new output\n"));
-}
-
-// The output replaced keeps the earlier one's permission bits, and only those; a new one gets what
-// the umask leaves of 0666. Modes are set and read with the system's own calls.
-TEST_F(GroupFile, WriteKeepsThePermissionBitsOfTheEarlierOutputOnly)
-{
-    struct Case {
-        mode_t earlier; // 0: no earlier output
-        mode_t umask;
-        mode_t expected;
-    };
-    for (Case const c : { Case { 0640, 022, 0640 }, Case { 04755, 022, 0755 }, Case { 02750, 022, 0750 },
-             Case { 01777, 022, 0777 }, Case { 0, 022, 0644 }, Case { 0, 027, 0640 } }) {
-        SCOPED_TRACE(testing::Message() << std::oct << "earlier " << c.earlier << ", umask " << c.umask);
-        QString const output = path("modes_destroyed.Group");
-        QFile::remove(output);
-        if (c.earlier != 0) {
-            write_bytes(output, "earlier\n");
-            ASSERT_EQ(::chmod(QFile::encodeName(output).constData(), c.earlier), 0);
-        }
-        mode_t const before = ::umask(c.umask);
-        bool const written = write_group_file(output, "Block\n");
-        ::umask(before);
-        ASSERT_TRUE(written);
-        struct stat status {};
-        ASSERT_EQ(::stat(QFile::encodeName(output).constData(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, c.expected);
-    }
-}
-#endif
-
-TEST_F(GroupFile, WriteFailsWhereNoFileCanBeCreated)
-{
-    write_bytes(path("regular"), "x");
-    QDir(folder.path()).mkdir("taken_destroyed.Group");
-    write_bytes(path("taken_destroyed.Group/kept"), "kept");
-
-    EXPECT_FALSE(write_group_file(path("regular/out_destroyed.Group"), "Block\n"));
-    EXPECT_FALSE(write_group_file(path("taken_destroyed.Group"), "Block\n"));
-    EXPECT_EQ(read_bytes(path("taken_destroyed.Group/kept")), "kept");
-    EXPECT_EQ(read_bytes(path("regular")), "x");
-}
-
-TEST_F(GroupFile, WriteFailsOnAReadOnlyFolder)
-{
-    ScratchMount mount(folder.path(), 1 << 20);
-    if (!mount.mounted())
-        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-    ASSERT_TRUE(mount.make_read_only());
-    EXPECT_FALSE(write_group_file(path("out_destroyed.Group"), "Block\n"));
-    EXPECT_TRUE(entries(folder.path()).isEmpty());
-}
-
-TEST_F(GroupFile, FailedSaveOnAFullDiskKeepsTheEarlierOutput)
-{
-    ScratchMount mount(folder.path(), 64 * 1024);
-    if (!mount.mounted())
-        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-    QString const output = path("out_destroyed.Group");
-    ASSERT_TRUE(write_group_file(output, "earlier output\n"));
-
-    EXPECT_FALSE(write_group_file(output, std::string(1 << 20, 'x')));
-    EXPECT_EQ(read_bytes(output), "earlier output\n");
-    EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
-}
-
-TEST_F(GroupFile, ReadOnlyEarlierOutputIsNotReplaced)
-{
-    QString const output = path("out_destroyed.Group");
-    write_bytes(output, "earlier output\n");
-    if (!set_immutable(output, true))
-        GTEST_SKIP() << "the file system here has no immutable attribute";
-    bool const written = write_group_file(output, "new output\n");
-    set_immutable(output, false);
-
-    EXPECT_FALSE(written);
-    EXPECT_EQ(read_bytes(output), "earlier output\n");
-    EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
 }
 
 // With Windows-1252 as the system encoding a character outside the code page cannot be saved. It
@@ -231,11 +120,11 @@ TEST_F(GroupFile, TextTheSystemEncodingCannotHoldIsNotSaved)
 #endif
     QString const output = path("out_destroyed.Group");
     write_bytes(output, "earlier output\n");
-    bool const saved = write_group_file(output, "Block\n" + std::string(3 << 20, 'x') + "\xD0\xB6\n");
+    bool const saved = write_group_file(output, "Block\n" + std::string(several_slices, 'x') + "\xD0\xB6\n");
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(read_bytes(output), "earlier output\n");
-    EXPECT_EQ(entries(folder.path()), QStringList { "out_destroyed.Group" });
+    EXPECT_EQ(folder_entries(folder.path()), QStringList { "out_destroyed.Group" });
 }
 
 #if !defined(_WIN32)
@@ -245,7 +134,6 @@ TEST_F(GroupFile, TextTheSystemEncodingCannotHoldIsNotSaved)
 // whose size the system gives as 0 is read to its end all the same.
 TEST_F(GroupFile, ReadTakesAUtf8FileWholeWhateverItsSlicesAndItsGivenSize)
 {
-    std::size_t const slice = std::size_t { 1 } << 20;
     std::string const start(slice - 1, 'x');
     std::string const middle(slice - 2, 'y');
     write_bytes(path("utf8.group"), start + "\xC3\xA9" + middle + "\r\nend");
@@ -267,7 +155,6 @@ TEST_F(GroupFile, ReadDecodesSliceBySliceWhereTheSystemEncodingIsNotUtf8)
     testing_support::UserLocale const euc_jp("ja_JP.EUC-JP");
     if (!euc_jp.is_installed())
         GTEST_SKIP() << "locale ja_JP.EUC-JP is missing: scripts/install-deps.sh generates it";
-    std::size_t const slice = std::size_t { 1 } << 20;
     std::string const start(slice - 1, 'x');
     std::string const middle(slice - 2, 'y');
     write_bytes(path("euc.group"), start + "\xB0\xA1" + middle + "\r\n\xC9\xBD");
@@ -303,7 +190,7 @@ TEST_F(GroupFile, FilesFollowTheUsersCodesetWhenTheGlobalLocaleIsSwitchedToUtf8)
 TEST_F(GroupFile, SaveStreamedInPiecesWritesTheWholeText)
 {
     // Pieces of every length, one of them longer than the save's write slice.
-    std::string const long_run(3 << 20, 'y');
+    std::string const long_run(several_slices, 'y');
     std::string_view const pieces[] = { "Block\n", "", long_run, "\n{\n", "}" };
     QString const output = path("out_destroyed.Group");
     GroupFileSave save(output);

@@ -25,15 +25,20 @@ rlim_t address_space_in_use()
 
 char const* outcome_name(shatterwick::DestroyOutcome outcome)
 {
-    switch (outcome) {
-    case shatterwick::DestroyOutcome::read_failed:
-        return "read failed";
-    case shatterwick::DestroyOutcome::save_failed:
-        return "save failed";
-    case shatterwick::DestroyOutcome::created:
-        return "created";
-    case shatterwick::DestroyOutcome::cancelled:
-        return "cancelled";
+    using shatterwick::DestroyOutcome;
+    struct Named {
+        DestroyOutcome outcome;
+        char const* name;
+    };
+    constexpr Named names[] = {
+        { DestroyOutcome::read_failed, "read failed" },
+        { DestroyOutcome::save_failed, "save failed" },
+        { DestroyOutcome::created, "created" },
+        { DestroyOutcome::cancelled, "cancelled" },
+    };
+    for (auto const& named : names) {
+        if (named.outcome == outcome)
+            return named.name;
     }
     return "?";
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder, unpacks it into a scratch root, and checks that
-# the files land where the desktop looks for them, that it depends on the Qt runtime, that it
+# the files land where the desktop looks for them, that its README is the users' one, that it depends on the Qt runtime, that it
 # links nothing in statically that asks for a notice, that lintian finds no error or warning, that
 # the binary is hardened, and that the installed tool starts and prints its first line.
 # Usage: check_package.sh BUILD_FOLDER VERSION
@@ -29,11 +29,13 @@ for file in \
     usr/share/icons/hicolor/256x256/apps/org.shatterwick.Shatterwick.png \
     usr/share/doc/shatterwick/copyright \
     usr/share/doc/shatterwick/changelog.gz \
+    usr/share/doc/shatterwick/README.gz \
     usr/share/man/man1/shatterwick.1.gz; do
     [ -f "$work/root/$file" ] || { echo "missing from the package: $file"; status=1; }
 done
 echo "Package files:"
 (cd "$work/root" && find . -type f | sort)
+python3 -B "$(dirname "$0")/check_readme.py" "$work/root/usr/share/doc/shatterwick/README.gz" lf "$version" || status=1
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"

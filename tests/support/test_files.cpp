@@ -33,6 +33,12 @@ std::string as_saved(std::string_view text)
 #endif
 }
 
+QString scene_folder(QString const& name)
+{
+    QString const scenes = qEnvironmentVariable("SHATTERWICK_SCENES");
+    return scenes.isEmpty() ? QString() : scenes + "/" + name;
+}
+
 std::string undecodable_byte()
 {
 #if defined(_WIN32)

@@ -10,8 +10,10 @@
 namespace shatterwick::testing_support {
 
 // As root on POSIX: gives `folder` and everything in it to the user nobody, lets that user through
-// the folder above, and runs `step` as nobody in a child process; the step's result is the child's
-// exit code (0 to 255), or -1 if the child could not run. As anyone else, and on Windows, where
+// the folder above while the step runs (its mode is given back after, however the step ended), and
+// runs `step` as nobody in a child process; the step's result is the child's exit code (0 to 255;
+// 254 if the step threw, 255 if the child could not become nobody), or -1 if the child could not
+// run. As anyone else, and on Windows, where
 // the read-only attribute binds every user: runs `step` here.
 int run_unprivileged(QString const& folder, std::function<int()> const& step);
 

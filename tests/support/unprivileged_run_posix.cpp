@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <grp.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,34 @@ namespace {
 
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
+constexpr int could_not_become_nobody = 255;
+constexpr int step_threw = 254;
+
+// Lets every user through a folder while it lives, and then gives the folder its own mode back,
+// however the run ended: a test that fails leaves the folders above it as it found them.
+class PassageForEveryone {
+public:
+    explicit PassageForEveryone(QString const& folder)
+        : path(QFile::encodeName(folder))
+    {
+        struct stat status {};
+        if (::stat(path.constData(), &status) != 0 || (status.st_mode & S_IXOTH) != 0)
+            return;
+        if (::chmod(path.constData(), status.st_mode | S_IXOTH) == 0)
+            mode = status.st_mode & 07777;
+    }
+    ~PassageForEveryone()
+    {
+        if (mode && ::chmod(path.constData(), *mode) != 0)
+            std::perror("chmod");
+    }
+    PassageForEveryone(PassageForEveryone const&) = delete;
+    PassageForEveryone& operator=(PassageForEveryone const&) = delete;
+
+private:
+    QByteArray path;
+    std::optional<mode_t> mode; // The mode to give back; none where nothing was changed.
+};
 
 } // namespace
 
@@ -33,10 +63,7 @@ int run_unprivileged(QString const& folder, std::function<int()> const& step)
         folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (files.hasNext())
         give_to_nobody(files.next());
-    QByteArray const above = QFile::encodeName(QFileInfo(folder).absolutePath());
-    struct stat status {};
-    if (::stat(above.constData(), &status) == 0)
-        ::chmod(above.constData(), status.st_mode | S_IXOTH);
+    PassageForEveryone const above(QFileInfo(folder).absolutePath());
     return run_as_nobody(step);
 }
 
@@ -49,8 +76,14 @@ int run_as_nobody(std::function<int()> const& step)
         return -1;
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0)
-            ::_exit(255);
-        ::_exit(step() & 0xFF);
+            ::_exit(could_not_become_nobody);
+        // The child ends here whatever the step does: it never runs on into the rest of the tests.
+        int code = step_threw;
+        try {
+            code = step() & 0xFF;
+        } catch (...) {
+        }
+        ::_exit(code);
     }
     int status_code = 0;
     if (::waitpid(child, &status_code, 0) != child || !WIFEXITED(status_code))

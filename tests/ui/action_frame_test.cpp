@@ -37,6 +37,10 @@
 
 using namespace shatterwick::testing_support;
 
+// The suite is named after the class it tests: in this namespace `ActionFrame` is the fixture, and
+// the panel itself `::ActionFrame`.
+namespace action_frame_tests {
+
 namespace {
 
 constexpr char const* worked_example = "Block\n"
@@ -54,7 +58,16 @@ constexpr char const* worked_example = "Block\n"
                                        "  }\n"
                                        "}\n";
 
-class Panel : public testing::Test {
+// The worked example with `section` on the line after the first block's deletion marker, where a
+// Destroy puts the first block's Damaged table.
+std::string with_first_section(std::string const& section)
+{
+    std::string text = worked_example;
+    std::string const marker_line = "  DeleteAfterDeath = 1;\n";
+    return text.insert(text.find(marker_line) + marker_line.size(), section);
+}
+
+class ActionFrame : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -96,12 +109,12 @@ protected:
     StdoutCapture output;
     ScriptedDialogs dialogs { output };
     std::unique_ptr<MainApplication> window;
-    ActionFrame* frame { nullptr };
+    ::ActionFrame* frame { nullptr };
 };
 
 } // namespace
 
-TEST_F(Panel, AcceptsOnlyGroupEndingsAndKeepsTheEarlierChoiceOtherwise)
+TEST_F(ActionFrame, AcceptsOnlyGroupEndingsAndKeepsTheEarlierChoiceOtherwise)
 {
     choose("/maps/first.group");
     ASSERT_EQ(frame->file_name, QDir::toNativeSeparators("/maps/first.group"));
@@ -117,7 +130,7 @@ TEST_F(Panel, AcceptsOnlyGroupEndingsAndKeepsTheEarlierChoiceOtherwise)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.returned.toStdString());
-        QString const before = frame->file_name;
+        auto const before = frame->file_name;
         std::string const printed_before = output.text();
         std::size_t const boxes_before = dialogs.boxes.size();
         choose(c.returned);
@@ -135,12 +148,12 @@ TEST_F(Panel, AcceptsOnlyGroupEndingsAndKeepsTheEarlierChoiceOtherwise)
             // The line comes only after the box was closed.
             EXPECT_EQ(dialogs.boxes.back().stdout_before, printed_before);
             EXPECT_EQ(frame->file_name, before);
-            EXPECT_EQ(frame->set_filename->text(), "Group File:  " + before);
+            EXPECT_EQ(frame->set_filename->text(), "Group File:  " + before.value_or("<none>"));
         }
     }
 }
 
-TEST_F(Panel, DestroyBeforeAnyChoiceCannotRead)
+TEST_F(ActionFrame, DestroyBeforeAnyChoiceCannotRead)
 {
     QString const previous = QDir::currentPath();
     QDir::setCurrent(folder.path());
@@ -156,7 +169,7 @@ TEST_F(Panel, DestroyBeforeAnyChoiceCannotRead)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
-TEST_F(Panel, DestroyAddsSectionsOnlyWhereMissing)
+TEST_F(ActionFrame, DestroyAddsSectionsOnlyWhereMissing)
 {
     struct Case {
         int level;
@@ -179,15 +192,14 @@ TEST_F(Panel, DestroyAddsSectionsOnlyWhereMissing)
         pick_level(c.level);
         destroy();
         EXPECT_EQ(last_box(), "Info: New file has been created!");
-        std::string const expected = std::string(worked_example).insert(55, c.first_section);
-        EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), as_saved(expected));
+        EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), as_saved(with_first_section(c.first_section)));
         EXPECT_EQ(read_bytes(chosen), worked_example);
     }
     EXPECT_EQ(output.text(), printed); // Destroy prints nothing.
     EXPECT_EQ(frame->file_name, QDir::toNativeSeparators(chosen));
 }
 
-TEST_F(Panel, OutputIsNamedAfterTheChosenFile)
+TEST_F(ActionFrame, OutputIsNamedAfterTheChosenFile)
 {
     struct Case {
         QString chosen;
@@ -210,7 +222,7 @@ TEST_F(Panel, OutputIsNamedAfterTheChosenFile)
     }
 }
 
-TEST_F(Panel, EmptyFileGivesEmptyOutput)
+TEST_F(ActionFrame, EmptyFileGivesEmptyOutput)
 {
     write_bytes(path("empty.group"), "");
     choose(path("empty.group"));
@@ -219,7 +231,7 @@ TEST_F(Panel, EmptyFileGivesEmptyOutput)
     EXPECT_EQ(read_bytes(path("empty_destroyed.Group")), "");
 }
 
-TEST_F(Panel, DestroyAgainReplacesTheEarlierOutput)
+TEST_F(ActionFrame, DestroyAgainReplacesTheEarlierOutput)
 {
     write_bytes(path("bridge.group"), worked_example);
     choose(path("bridge.group"));
@@ -229,12 +241,11 @@ TEST_F(Panel, DestroyAgainReplacesTheEarlierOutput)
     pick_level(0);
     destroy();
     EXPECT_EQ(last_box(), "Info: New file has been created!");
-    EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")),
-        as_saved(std::string(worked_example).insert(55, "  Damaged\n  {\n  }\n")));
+    EXPECT_EQ(read_bytes(path("bridge_destroyed.Group")), as_saved(with_first_section("  Damaged\n  {\n  }\n")));
     EXPECT_NE(read_bytes(path("bridge_destroyed.Group")), first);
 }
 
-TEST_F(Panel, FileButtonIsAnnouncedByWhatItShows)
+TEST_F(ActionFrame, FileButtonIsAnnouncedByWhatItShows)
 {
     auto announced
         = [this] { return QAccessible::queryAccessibleInterface(frame->set_filename)->text(QAccessible::Name); };
@@ -254,7 +265,7 @@ TEST_F(Panel, FileButtonIsAnnouncedByWhatItShows)
     EXPECT_EQ(labels.front().first->text(QAccessible::Name), "File name of the group:");
 }
 
-TEST_F(Panel, FolderWhereTheOutputShouldBeFailsTheSave)
+TEST_F(ActionFrame, FolderWhereTheOutputShouldBeFailsTheSave)
 {
     write_bytes(path("bridge.group"), worked_example);
     QDir(folder.path()).mkdir("bridge_destroyed.Group");
@@ -280,7 +291,7 @@ struct Seen {
 
 // A run that lasts gets a modal progress window whose bar moves on through the reading and the
 // saving; the window answers all along, and "Destroy!" pressed meanwhile starts no second run.
-TEST_F(Panel, ALongDestroyShowsItsProgressAndTheWindowKeepsAnswering)
+TEST_F(ActionFrame, ALongDestroyShowsItsProgressAndTheWindowKeepsAnswering)
 {
     write_bytes(path("bridge.group"), marked_blocks(4));
     choose(path("bridge.group"));
@@ -324,7 +335,7 @@ TEST_F(Panel, ALongDestroyShowsItsProgressAndTheWindowKeepsAnswering)
 // While a run goes on, the window system's presses and keys reach no control of the panel, before
 // the progress window stands and after: the level menu neither opens nor moves. They come as the
 // platform's own come, into Qt's entry for them, to be delivered when the run lets events through.
-TEST_F(Panel, TheUsersPressesAndKeysReachNoControlWhileARunGoesOn)
+TEST_F(ActionFrame, TheUsersPressesAndKeysReachNoControlWhileARunGoesOn)
 {
     write_bytes(path("bridge.group"), marked_blocks(4));
     choose(path("bridge.group"));
@@ -366,7 +377,7 @@ TEST_F(Panel, TheUsersPressesAndKeysReachNoControlWhileARunGoesOn)
 // Every way the user stops a run from the progress window ends it as if it had never started: the
 // earlier output as it was, no temporary file, no box, and the wait cursor gone. A close of the
 // main window stops it too: window_system_close_test.cpp.
-TEST_F(Panel, EveryWayOfStoppingLeavesTheFolderAsItWasAndShowsNoBox)
+TEST_F(ActionFrame, EveryWayOfStoppingLeavesTheFolderAsItWasAndShowsNoBox)
 {
     struct Case {
         char const* name;
@@ -416,7 +427,7 @@ TEST_F(Panel, EveryWayOfStoppingLeavesTheFolderAsItWasAndShowsNoBox)
 
 // However a run ends, short, failed or thrown out of, the wait cursor goes and the panel takes the
 // next press: a run that ended by an exception does not leave it ignoring every press.
-TEST_F(Panel, TheNextPressWorksHoweverTheRunEnded)
+TEST_F(ActionFrame, TheNextPressWorksHoweverTheRunEnded)
 {
     write_bytes(path("bridge.group"), worked_example);
     choose(path("bridge.group"));
@@ -441,7 +452,7 @@ TEST_F(Panel, TheNextPressWorksHoweverTheRunEnded)
 }
 
 // A run that ends within half a second shows no progress window.
-TEST_F(Panel, AShortDestroyShowsNoProgressWindow)
+TEST_F(ActionFrame, AShortDestroyShowsNoProgressWindow)
 {
     write_bytes(path("bridge.group"), marked_blocks(3));
     choose(path("bridge.group"));
@@ -463,7 +474,7 @@ TEST_F(Panel, AShortDestroyShowsNoProgressWindow)
 // A virus scanner, the search indexer or a sync client holds the earlier output from just before
 // the press, for a moment: the save waits it out. A hold that lasts ends in the save's error, with
 // the earlier output as it was.
-TEST_F(Panel, AnEarlierOutputHeldForAMomentIsReplacedAndOneHeldForGoodIsNot)
+TEST_F(ActionFrame, AnEarlierOutputHeldForAMomentIsReplacedAndOneHeldForGoodIsNot)
 {
     write_bytes(path("bridge.group"), worked_example);
     write_bytes(path("bridge_destroyed.Group"), "earlier output\n");
@@ -488,7 +499,7 @@ TEST_F(Panel, AnEarlierOutputHeldForAMomentIsReplacedAndOneHeldForGoodIsNot)
         (QStringList { "bridge.group", "bridge_destroyed.Group" }));
 }
 
-TEST_F(Panel, WindowsShowsBackslashesAndSavesBesideTheChosenFile)
+TEST_F(ActionFrame, WindowsShowsBackslashesAndSavesBesideTheChosenFile)
 {
     // The dialog gives "/" between the parts of a path; the panel shows and prints backslashes.
     choose("D:/maps/bridge.group");
@@ -513,3 +524,5 @@ TEST_F(Panel, WindowsShowsBackslashesAndSavesBesideTheChosenFile)
 }
 
 #endif
+
+} // namespace action_frame_tests

@@ -6,10 +6,11 @@
 #include <QEvent>
 #include <QObject>
 #include <QProgressDialog>
-#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -32,23 +33,29 @@ public:
 
 } // namespace
 
-// A report that moves the bar lets the window answer once: the events are not processed a second
-// time by the progress window's own update of its value.
+// A report lets the window answer once 50 ms of the run have passed since it last did, and then
+// once: the events are not processed a second time by the progress window's own update of its
+// value. The test drives the run's clock, so that the machine's speed has no say.
 TEST(DestroyProgressWindow, EachReportProcessesTheEventsOnce)
 {
     QWidget window;
     window.show();
-    DestroyProgressWindow progress(&window);
-    QThread::msleep(600);
+    qint64 now = 0;
+    DestroyProgressWindow progress(&window, [&now] { return now; });
+    now = 600; // Past the half second after which the progress window stands.
     ASSERT_TRUE(progress.report_progress(1, 10));
     ASSERT_NE(window.findChild<QProgressDialog*>(), nullptr);
 
     PassCounter counter;
     QCoreApplication::postEvent(&counter, new QEvent(PassCounter::pass_event));
-    for (std::uint64_t done = 2; done <= 5; ++done) {
-        QThread::msleep(60);
+    for (int answers = 1; answers <= 4; ++answers) {
+        auto const done = static_cast<std::uint64_t>(answers + 1);
+        now += 49;
         ASSERT_TRUE(progress.report_progress(done, 10));
+        EXPECT_EQ(counter.passes, answers - 1) << "answered sooner than 50 ms after the last time";
+        now += 1;
+        ASSERT_TRUE(progress.report_progress(done, 10));
+        EXPECT_EQ(counter.passes, answers);
     }
-    EXPECT_EQ(counter.passes, 4);
     EXPECT_EQ(window.findChild<QProgressDialog*>()->value(), 500);
 }

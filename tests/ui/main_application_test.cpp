@@ -17,8 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace shatterwick::testing_support;
+
+// The suite is named after the class it tests: in this namespace `MainApplication` is the fixture,
+// and the window itself `::MainApplication`.
+namespace main_application_tests {
 
 namespace {
 
@@ -27,12 +32,12 @@ constexpr char const* instructions = "1) Set the destruction percentage\n"
                                      "3) A new .Group file will be generated with the suffix: _destroyed.\n"
                                      "* Blocks that already have damage defined will not be affected!\n";
 
-class MainWindow : public testing::Test {
+class MainApplication : public testing::Test {
 protected:
     void SetUp() override
     {
         StdoutCapture output;
-        window = std::make_unique<MainApplication>();
+        window = std::make_unique<::MainApplication>();
         printed_at_start = output.text();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -45,18 +50,18 @@ protected:
         return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
     }
 
-    std::unique_ptr<MainApplication> window;
+    std::unique_ptr<::MainApplication> window;
     ActionFrame* frame { nullptr };
     std::string printed_at_start;
 };
 
 } // namespace
 
-TEST_F(MainWindow, StartsWithTheTextsAndValuesOfAFreshRun)
+TEST_F(MainApplication, StartsWithTheTextsAndValuesOfAFreshRun)
 {
     EXPECT_EQ(printed_at_start, "100\n");
     EXPECT_EQ(window->windowTitle(), "Shatterwick v1.2");
-    EXPECT_EQ(frame->file_name, "...");
+    EXPECT_EQ(frame->file_name, std::nullopt); // No file yet; the button shows "...".
     EXPECT_EQ(frame->destruction_percentage.value(), 100);
     EXPECT_EQ(frame->destruction_levels, QList<int>({ 100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 0 }));
     EXPECT_EQ(frame->readme->toPlainText().toStdString(), instructions);
@@ -78,7 +83,7 @@ TEST_F(MainWindow, StartsWithTheTextsAndValuesOfAFreshRun)
     EXPECT_EQ(frame->destruction_percentage_menu->currentText(), "100");
 }
 
-TEST_F(MainWindow, KeepsItsFixedSize)
+TEST_F(MainApplication, KeepsItsFixedSize)
 {
     EXPECT_EQ(window->minimumSize(), QSize(650, 220));
     EXPECT_EQ(window->maximumSize(), QSize(650, 220));
@@ -95,7 +100,7 @@ TEST_F(MainWindow, KeepsItsFixedSize)
     EXPECT_EQ(window->size(), QSize(650, 220));
 }
 
-TEST_F(MainWindow, StacksThePanelAtTheBottomInItsOrder)
+TEST_F(MainApplication, StacksThePanelAtTheBottomInItsOrder)
 {
     QRect const panel = in_window(frame);
     EXPECT_EQ(panel.bottom(), 220 - 5 - 1);
@@ -126,7 +131,7 @@ TEST_F(MainWindow, StacksThePanelAtTheBottomInItsOrder)
     EXPECT_EQ(in_window(frame->destruct_action).top(), row_3.top() + 5);
 }
 
-TEST_F(MainWindow, InstructionBoxShowsExactlyThreeLines)
+TEST_F(MainApplication, InstructionBoxShowsExactlyThreeLines)
 {
     QTextEdit* readme = frame->readme;
     QTextDocument* document = readme->document();
@@ -144,7 +149,7 @@ TEST_F(MainWindow, InstructionBoxShowsExactlyThreeLines)
     EXPECT_GT(readme->verticalScrollBar()->value(), 0);
 }
 
-TEST_F(MainWindow, PickingALevelChangesOnlyTheLevel)
+TEST_F(MainApplication, PickingALevelChangesOnlyTheLevel)
 {
     StdoutCapture output;
     QComboBox* menu = frame->destruction_percentage_menu;
@@ -157,7 +162,7 @@ TEST_F(MainWindow, PickingALevelChangesOnlyTheLevel)
     QTest::keyClick(menu, Qt::Key_End);
     EXPECT_EQ(frame->destruction_percentage.value(), 0);
     EXPECT_EQ(output.text(), "");
-    EXPECT_EQ(frame->file_name, "...");
+    EXPECT_EQ(frame->file_name, std::nullopt);
     EXPECT_EQ(frame->set_filename->text(), "...");
 
     // The menu is bound to the value: it shows whatever level is in force.
@@ -165,7 +170,7 @@ TEST_F(MainWindow, PickingALevelChangesOnlyTheLevel)
     EXPECT_EQ(menu->currentText(), "20");
 }
 
-TEST_F(MainWindow, EveryControlIsReachableByTab)
+TEST_F(MainApplication, EveryControlIsReachableByTab)
 {
     frame->readme->setFocus();
     ASSERT_TRUE(frame->readme->hasFocus());
@@ -181,3 +186,5 @@ TEST_F(MainWindow, EveryControlIsReachableByTab)
             static_cast<QWidget*>(frame->set_filename), static_cast<QWidget*>(frame->destruct_action) })
         EXPECT_FALSE(control->accessibleName().isEmpty() && control->property("text").toString().isEmpty());
 }
+
+} // namespace main_application_tests

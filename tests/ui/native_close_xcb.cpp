@@ -1,30 +1,15 @@
 #include "native_close.h"
 
+#include "ui/x11_atom.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace shatterwick::testing_support {
-
-namespace {
-
-xcb_atom_t intern(xcb_connection_t* connection, char const* name)
-{
-    auto const cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    xcb_atom_t const atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
 
 // A client of the program's X server of its own, as a window manager is.
 struct NativeClose::Channel {
@@ -46,8 +31,8 @@ NativeClose::NativeClose(QWidget* window)
     channel = std::make_unique<Channel>();
     channel->connection = connection;
     channel->window = static_cast<xcb_window_t>(window->winId());
-    channel->protocols = intern(connection, "WM_PROTOCOLS");
-    channel->delete_window = intern(connection, "WM_DELETE_WINDOW");
+    channel->protocols = x11_atom(connection, "WM_PROTOCOLS");
+    channel->delete_window = x11_atom(connection, "WM_DELETE_WINDOW");
     if (channel->protocols == XCB_ATOM_NONE || channel->delete_window == XCB_ATOM_NONE) {
         xcb_disconnect(connection);
         channel.reset();
