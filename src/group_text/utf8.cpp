@@ -29,26 +29,12 @@ bool is_valid_utf8(std::string_view bytes)
             ++p;
             continue;
         }
-        // Second-byte ranges exclude overlong forms, surrogates and code points above U+10FFFF.
-        std::ptrdiff_t length;
-        unsigned char low = 0x80, high = 0xBF;
-        if (in_range(lead, 0xC2, 0xDF)) {
-            length = 2;
-        } else if (in_range(lead, 0xE0, 0xEF)) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (in_range(lead, 0xF0, 0xF4)) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
+        if (!in_range(lead, 0xC2, 0xF4))
             return false;
-        }
+        std::ptrdiff_t const length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        // Second-byte ranges exclude overlong forms, surrogates and code points above U+10FFFF.
+        unsigned char const low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        unsigned char const high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
         if (end - p < length || !in_range(p[1], low, high))
             return false;
         for (std::ptrdiff_t i = 2; i < length; ++i)
