@@ -1,5 +1,5 @@
 # Cross-builds for 64-bit Windows with MinGW-w64 (Debian's posix thread model): the Qt build of
-# scripts/build-windows-qt.sh, and the tool and its tests on top of it (chained from Qt's toolchain file).
+# scripts/lib/build-windows-qt.sh, and the tool and its tests on top of it (chained from Qt's toolchain file).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -17,4 +17,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # CTest runs the executables through Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/lib/wine-run.sh")

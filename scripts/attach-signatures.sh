@@ -29,8 +29,8 @@ fail() {
 if [ "${1:-}" = --in-root ]; then
     # In the root, with the signatures and the unsigned downloads staged in the build folder.
     staged=$2
-    scripts/install-deps.sh g++-mingw-w64-x86-64-posix nsis python3 python3-jsonschema
-    SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
+    scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix nsis python3 python3-jsonschema
+    SHATTERWICK_WINDOWS_QT=$(scripts/lib/build-windows-qt.sh)
     export SHATTERWICK_WINDOWS_QT
     cmake --preset windows-cross
     cmake --build --preset windows-cross -j"$(nproc)" --target shatterwick shatterwick_third_party_notices windows_installer

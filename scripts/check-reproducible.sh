@@ -40,7 +40,7 @@ for name in $( (cd "$first/dist" && find . -type f; cd "$second/dist" && find . 
     fi
 done
 if [ $status -ne 0 ]; then
-    scripts/install-deps.sh diffoscope-minimal > /dev/null
+    scripts/lib/install-deps.sh diffoscope-minimal > /dev/null
     diffoscope --text - "$first/dist" "$second/dist" || true
 fi
 exit $status

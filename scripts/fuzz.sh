@@ -10,7 +10,7 @@ seconds=${1:-600}
 corpus_root=${SHATTERWICK_FUZZ_CORPUS:-${XDG_CACHE_HOME:-$HOME/.cache}/shatterwick/fuzz}
 cores=$(nproc)
 
-scripts/install-deps.sh
+scripts/lib/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$cores"
 

@@ -22,8 +22,8 @@ export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8
 
 if [ "${1:-}" = --windows ]; then
     # In the root: the Windows downloads beside the .deb, then what describes them all.
-    scripts/install-deps.sh g++-mingw-w64-x86-64-posix nsis python3 python3-jsonschema
-    SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
+    scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix nsis python3 python3-jsonschema
+    SHATTERWICK_WINDOWS_QT=$(scripts/lib/build-windows-qt.sh)
     export SHATTERWICK_WINDOWS_QT
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
@@ -47,7 +47,7 @@ if [ "${1:-}" = --windows ]; then
     exit 0
 fi
 
-scripts/install-deps.sh 7zip python3
+scripts/lib/install-deps.sh 7zip python3
 rm -rf "$dist"
 mkdir -p "$dist"
 work=$(mktemp -d)

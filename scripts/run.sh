@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/lib/install-deps.sh
 cmake --preset default
 cmake --build --preset default -j2 --target shatterwick
 exec build/default/src/shatterwick

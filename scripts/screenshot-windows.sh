@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
 run_inside_debian13_root "$@"
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils imagemagick nsis
-SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
+scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils imagemagick nsis
+SHATTERWICK_WINDOWS_QT=$(scripts/lib/build-windows-qt.sh)
 export SHATTERWICK_WINDOWS_QT
 cmake --preset windows-cross
 cmake --build --preset windows-cross -j2 --target shatterwick

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh xvfb xauth imagemagick
+scripts/lib/install-deps.sh xvfb xauth imagemagick
 cmake --preset default
 cmake --build --preset default -j2 --target shatterwick
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/lib/install-deps.sh
 
 for preset in default sanitize; do
     echo "== ${preset} build =="
@@ -23,7 +23,7 @@ cmake --build --preset fuzz -j2
 ctest --preset fuzz -j2
 
 echo "== windows-cross build, tests under Wine =="
-scripts/wine-tests.sh
+scripts/lib/wine-tests.sh
 
 echo "== default build on Debian 13, with this machine's package installed there =="
-scripts/debian13-tests.sh
+scripts/lib/debian13-tests.sh

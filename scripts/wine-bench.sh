@@ -28,12 +28,12 @@ if [ "${1:-}" = --small ]; then
     shift
 fi
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis xvfb xauth
+scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 nsis xvfb xauth
 # The asked step shows a real window, which Wine draws on an X display.
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "${folder_argument[@]}" "$@"
 fi
-SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
+SHATTERWICK_WINDOWS_QT=$(scripts/lib/build-windows-qt.sh)
 export SHATTERWICK_WINDOWS_QT
 cmake --preset windows-cross > /dev/null
 cmake --build --preset windows-cross -j2 --target shatterwick_windows_bench

@@ -13,7 +13,7 @@ ensure_cyclonedx_schema() {
     local target
     target=$(debian13_root_dir)$cyclonedx_schema_in_root
     [ "$(cat "$target/.integrity" 2> /dev/null)" = "$cyclonedx_integrity" ] && return 0
-    command -v npm > /dev/null || scripts/install-deps.sh npm > /dev/null
+    command -v npm > /dev/null || scripts/lib/install-deps.sh npm > /dev/null
     local work
     work=$(mktemp -d)
     (cd "$work" && npm pack --silent "$cyclonedx_library" > /dev/null)

@@ -1,5 +1,5 @@
 # Helpers for building from a Debian source package: the check of its version and the tell of its
-# security patches. Sourced by scripts/build-windows-qt.sh and by its tests; defines functions only.
+# security patches. Sourced by scripts/lib/build-windows-qt.sh and by its tests; defines functions only.
 
 # Stops the build when the source of exactly the installed version ($1) is not among the versions
 # the package sources offer (the rest of the arguments): the host tools must match the source.

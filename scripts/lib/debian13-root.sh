@@ -134,7 +134,7 @@ ensure_debian13_root() {
     root=$(debian13_root_dir)
     entries=$(machine_release_entries)
     if [ ! -f "$root/.complete" ]; then
-        "$(dirname "${BASH_SOURCE[0]}")/../install-deps.sh" debootstrap >&2
+        "$(dirname "${BASH_SOURCE[0]}")/install-deps.sh" debootstrap >&2
         mirror=$(awk '/^URIs:/ { uri = $2 } /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == "'"$debian13_suite"'") { print uri; exit } }' <<< "$entries")
         [ -n "$mirror" ] || { echo "Debian 13 root: the package sources name no Debian archive" >&2; return 1; }
         echo "Debian 13 root: making it in $root from $mirror" >&2

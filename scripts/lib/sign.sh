@@ -39,7 +39,7 @@ fail() {
 install_signing_tools() {
     local tools=(osslsigncode openssl ca-certificates)
     [[ ${SHATTERWICK_SIGNING_KEY:-} != pkcs11:* ]] || tools+=(libengine-pkcs11-openssl p11-kit-modules)
-    "$here/../install-deps.sh" "${tools[@]}" >&2
+    "$here/install-deps.sh" "${tools[@]}" >&2
 }
 
 # The signature of IN, with the key and certificate of the environment, as OUT.

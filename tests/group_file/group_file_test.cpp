@@ -116,7 +116,7 @@ TEST_F(GroupFile, TextTheSystemEncodingCannotHoldIsNotSaved)
 #else
     testing_support::UserLocale const cp1252("en_US.CP1252");
     if (!cp1252.is_installed())
-        GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/install-deps.sh generates it";
+        GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/lib/install-deps.sh generates it";
 #endif
     QString const output = path("out_destroyed.Group");
     write_bytes(output, "earlier output\n");
@@ -154,7 +154,7 @@ TEST_F(GroupFile, ReadDecodesSliceBySliceWhereTheSystemEncodingIsNotUtf8)
 {
     testing_support::UserLocale const euc_jp("ja_JP.EUC-JP");
     if (!euc_jp.is_installed())
-        GTEST_SKIP() << "locale ja_JP.EUC-JP is missing: scripts/install-deps.sh generates it";
+        GTEST_SKIP() << "locale ja_JP.EUC-JP is missing: scripts/lib/install-deps.sh generates it";
     std::string const start(slice - 1, 'x');
     std::string const middle(slice - 2, 'y');
     write_bytes(path("euc.group"), start + "\xB0\xA1" + middle + "\r\n\xC9\xBD");
@@ -173,7 +173,7 @@ TEST_F(GroupFile, FilesFollowTheUsersCodesetWhenTheGlobalLocaleIsSwitchedToUtf8)
 {
     testing_support::UserLocale const cp1252("en_US.CP1252");
     if (!cp1252.is_installed())
-        GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/install-deps.sh generates it";
+        GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/lib/install-deps.sh generates it";
     ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8"));
     write_bytes(path("caf\xC3\xA9.group"), "caf\xE9 \x80\r\n");
     auto const text = read_group_file(path("caf\xC3\xA9.group"));

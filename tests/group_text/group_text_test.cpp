@@ -150,13 +150,13 @@ TEST(GroupTextDecoding, Utf8SystemRefusesMalformedBytes)
 }
 
 // A system whose locale uses Windows-1252, as the shipped platform's ANSI code page usually is.
-// scripts/install-deps.sh generates the locale; without it the tests skip.
+// scripts/lib/install-deps.sh generates the locale; without it the tests skip.
 class Cp1252Locale : public testing::Test {
 protected:
     void SetUp() override
     {
         if (!user_locale.is_installed())
-            GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/install-deps.sh generates it "
+            GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/lib/install-deps.sh generates it "
                             "(localedef -i en_US -f CP1252 en_US.CP1252)";
     }
 
@@ -210,7 +210,7 @@ TEST(GroupTextEncoding, TagCharacterTheCodesetLacksFailsTheEncoding)
         SCOPED_TRACE(locale);
         testing_support::UserLocale const user_locale { locale };
         if (!user_locale.is_installed())
-            GTEST_SKIP() << "locale " << locale << " is missing (scripts/install-deps.sh generates it)";
+            GTEST_SKIP() << "locale " << locale << " is missing (scripts/lib/install-deps.sh generates it)";
         EXPECT_EQ(encode_group_text("a\xF3\xA0\x80\x81"
                                     "b\n"),
             std::nullopt);
@@ -275,7 +275,7 @@ protected:
     void SetUp() override
     {
         if (!user_locale.is_installed())
-            GTEST_SKIP() << "locale " << GetParam().locale << " is missing (scripts/install-deps.sh generates it)";
+            GTEST_SKIP() << "locale " << GetParam().locale << " is missing (scripts/lib/install-deps.sh generates it)";
     }
 
     testing_support::UserLocale user_locale { GetParam().locale };

@@ -44,7 +44,7 @@ public:
     UserLocale(UserLocale const&) = delete;
     UserLocale& operator=(UserLocale const&) = delete;
 
-    // False where this machine lacks the locale; scripts/install-deps.sh generates the tests' ones.
+    // False where this machine lacks the locale; scripts/lib/install-deps.sh generates the tests' ones.
     [[nodiscard]] bool is_installed() const { return installed; }
 
 private:

@@ -52,7 +52,7 @@ TEST(Diagnostics, LinesAreInTheUsersCodeset)
     }
     UserLocale const cp1252("en_US.CP1252");
     if (!cp1252.is_installed())
-        GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/install-deps.sh generates it";
+        GTEST_SKIP() << "locale en_US.CP1252 is missing: scripts/lib/install-deps.sh generates it";
     EXPECT_EQ(printed(path_with_letters),
         "/maps/Br\xFC"
         "cke ?.group\n");

@@ -9,7 +9,7 @@ version=$2
 qt=$3
 schema=$4
 here=$(cd "$(dirname "$0")" && pwd)
-[ -f "$schema/bom-1.6.SNAPSHOT.schema.json" ] || { echo "no CycloneDX schema in '$schema' (scripts/wine-tests.sh fetches it)"; exit 1; }
+[ -f "$schema/bom-1.6.SNAPSHOT.schema.json" ] || { echo "no CycloneDX schema in '$schema' (scripts/lib/wine-tests.sh fetches it)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

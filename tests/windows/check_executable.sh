@@ -8,7 +8,7 @@ source "$(dirname "$0")/../../scripts/lib/wine.sh"
 exe=$1
 : "${WINEPREFIX:?WINEPREFIX must name the test prefix}"
 export WINEDEBUG=-all
-: "${DISPLAY:?the executable needs an X display (scripts/wine-tests.sh runs the tests under Xvfb)}"
+: "${DISPLAY:?the executable needs an X display (scripts/lib/wine-tests.sh runs the tests under Xvfb)}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

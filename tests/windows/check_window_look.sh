@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/wine.sh"
 probe=$1 version=$2 light=$3 style=$4 scheme=$5 drawn_as=$6
 : "${WINEPREFIX:?WINEPREFIX must name the test prefix}"
-: "${DISPLAY:?the probe draws with the windows platform plugin (scripts/wine-tests.sh runs the tests under Xvfb)}"
+: "${DISPLAY:?the probe draws with the windows platform plugin (scripts/lib/wine-tests.sh runs the tests under Xvfb)}"
 app_key="HKCU\\Software\\Wine\\AppDefaults\\$(basename "$probe")"
 theme_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
 reg() { "$wine64" reg "$@" < /dev/null > /dev/null 2>&1; }

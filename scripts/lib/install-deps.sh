@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages (of Debian 12 or 13) that building, running and testing need, where any is missing.
-# Usage: scripts/install-deps.sh [extra-package...]
+# Usage: scripts/lib/install-deps.sh [extra-package...]
 set -euo pipefail
 
 packages=(

@@ -4,11 +4,11 @@
 # there the Debian package that this machine's default build makes, and starts it: one .deb serves
 # Debian 12 and 13.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 source scripts/lib/debian13-root.sh
 
 if [ "${1:-}" = --in-root ]; then
-    scripts/install-deps.sh
+    scripts/lib/install-deps.sh
     cmake --preset default
     cmake --build --preset default -j2
     ctest --preset default -j2
@@ -26,4 +26,4 @@ handed=build/debian13/from-machine
 rm -rf "$handed"
 mkdir -p "$handed"
 (cd build/default && cpack -G DEB -B "$PWD/../../$handed") > /dev/null
-in_debian13_root scripts/debian13-tests.sh --in-root
+in_debian13_root scripts/lib/debian13-tests.sh --in-root

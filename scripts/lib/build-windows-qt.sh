@@ -8,13 +8,13 @@
 # what goes into it: the source version, the patches left out, the configure options and the
 # compiler with its settings. Its path inside the root is the last line printed.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 source scripts/lib/debian13-root.sh
 run_inside_debian13_root "$@"
 root=$PWD
 source scripts/lib/debian-source.sh
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev patch ninja-build python3 >&2
+scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev patch ninja-build python3 >&2
 
 # The host tools (moc, rcc, uic) are Debian's, so the source must be the very same version.
 package_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)

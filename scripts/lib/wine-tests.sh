@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds the tool, its installer and every test for 64-bit Windows against a Qt built for
-# MinGW (built once by scripts/build-windows-qt.sh), and runs the tests under Wine on a virtual X
+# MinGW (built once by scripts/lib/build-windows-qt.sh), and runs the tests under Wine on a virtual X
 # screen. All of it happens in the Debian 13 root, whose MinGW-w64, Wine and Qt host tools the
 # Windows side needs (scripts/lib/debian13-root.sh); its build folder is build/debian13/windows-cross. Wine's background server inherits a test's output, and CTest waits for that output to
 # close; so the prefix and the server are started once, detached from any output, and stopped after.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 source scripts/lib/debian13-root.sh
 source scripts/lib/cyclonedx-schema.sh
 if ! inside_debian13_root; then
@@ -14,9 +14,9 @@ if ! inside_debian13_root; then
 fi
 run_inside_debian13_root "$@"
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core nsis 7zip python3 \
+scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core nsis 7zip python3 \
     python3-jsonschema osslsigncode openssl ca-certificates
-SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)
+SHATTERWICK_WINDOWS_QT=$(scripts/lib/build-windows-qt.sh)
 SHATTERWICK_CYCLONEDX_SCHEMA=$cyclonedx_schema_in_root
 export SHATTERWICK_WINDOWS_QT SHATTERWICK_CYCLONEDX_SCHEMA
 
