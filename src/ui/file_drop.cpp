@@ -2,10 +2,13 @@
 
 #include "ui/action_frame.h"
 
+#include "group_file/group_file_name.h"
+
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QOperatingSystemVersion>
 #include <QTextEdit>
 #include <QUrl>
 #include <QWidget>
@@ -32,7 +35,15 @@ std::optional<QString> dropped_file(QMimeData const& data)
     QList<QUrl> const urls = data.urls();
     if (urls.size() != 1 || !urls.front().isLocalFile())
         return std::nullopt;
-    QString const path = urls.front().toLocalFile();
+    QUrl url = urls.front();
+    // A file URL may name a host. "localhost" is this machine; another host is a file of this
+    // machine only where the system names network files by their host (Windows' \\server\share).
+    // Elsewhere its local form "//host/path" would be read as "/path" here.
+    if (url.host().compare("localhost", Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    if (!url.host().isEmpty() && QOperatingSystemVersion::currentType() != QOperatingSystemVersion::Windows)
+        return std::nullopt;
+    QString const path = url.toLocalFile();
     if (path.isEmpty() || QFileInfo(path).isDir())
         return std::nullopt;
     return path;
@@ -67,10 +78,16 @@ bool FileDrop::eventFilter(QObject*, QEvent* event)
     drag->setDropAction(action);
     drag->accept();
     if (event->type() == QEvent::Drop) {
-        // Taken once the drop has ended: the program the file came from waits for the drop's
-        // answer, and would wait as long as a box stood.
-        QMetaObject::invokeMethod(
-            panel, [panel = panel, path = *file] { panel->take_chosen_file(path); }, Qt::QueuedConnection);
+        // A group file is taken at once, so that a press that follows the drop, even in the same
+        // batch of the window system's events, runs on it. Another ending is answered by the box
+        // once the drop has ended: the program the file came from waits for the drop's answer,
+        // and would wait as long as the box stood.
+        if (shatterwick::has_group_ending(file->toStdU16String())) {
+            panel->take_chosen_file(*file);
+        } else {
+            QMetaObject::invokeMethod(
+                panel, [panel = panel, path = *file] { panel->take_chosen_file(path); }, Qt::QueuedConnection);
+        }
     }
     return true;
 }

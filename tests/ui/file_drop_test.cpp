@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
+#include <QOperatingSystemVersion>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -284,4 +285,60 @@ TEST_F(FileDrop, NoDropIsTakenWhileARunGoesOn)
 
     EXPECT_TRUE(drop_at(middle_of(frame->set_filename), *ramp).isAccepted());
     EXPECT_EQ(frame->file_name, QDir::toNativeSeparators(path("ramp.group")));
+}
+
+// A file URL that names this machine as "localhost" is this machine's file; one that names another
+// host is refused on Linux, where its local form "//host/path" would read another file, "/path".
+// (On Windows, a host names a network share, as the file dialog names one.)
+TEST_F(FileDrop, ALocalhostURLIsAFileOfThisMachineAndAnotherHostsIsNot)
+{
+    write_bytes(path("bridge.group"), "Group\n{\n}\n");
+    QUrl on_localhost = QUrl::fromLocalFile(path("bridge.group"));
+    on_localhost.setHost("localhost");
+    ASSERT_TRUE(drop_at(middle_of(frame->set_filename), *carrying({ on_localhost })).isAccepted());
+    EXPECT_EQ(frame->file_name, QDir::toNativeSeparators(path("bridge.group")));
+
+    if (QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows)
+        return;
+    // The folder's own top folder as the host, as "file://tmp/x.group" names "/x.group" on a host "tmp".
+    QString const folder_path = QDir(folder.path()).absolutePath();
+    QString const top = folder_path.section('/', 1, 1);
+    QUrl on_another_host;
+    on_another_host.setScheme("file");
+    on_another_host.setHost(top);
+    on_another_host.setPath(folder_path.mid(top.size() + 1) + "/bridge.group");
+    std::string const before = output.text();
+    EXPECT_FALSE(
+        drag_to(middle_of(frame->set_filename), *carrying({ on_another_host }), from_file_manager).isAccepted());
+    leave();
+    EXPECT_FALSE(drop_at(middle_of(frame->set_filename), *carrying({ on_another_host })).isAccepted());
+    EXPECT_EQ(output.text(), before);
+    EXPECT_EQ(frame->file_name, QDir::toNativeSeparators(path("bridge.group")));
+}
+
+// A group file dropped is the choice of a press that comes right after it, before the event loop
+// has run again, as a press and a drop can come in one batch of the window system's events.
+TEST_F(FileDrop, AGroupFileDroppedIsTheChoiceOfAPressRightAfterIt)
+{
+    write_bytes(path("bridge.group"), marked_blocks(1));
+    write_bytes(path("ramp.group"), marked_blocks(1));
+    ASSERT_TRUE(drop_at(middle_of(frame->set_filename), *files({ path("bridge.group") })).isAccepted());
+    QString run_on;
+    frame->use_destroy_run([&](QString const& chosen, int level, shatterwick::DestroyProgress& progress) {
+        run_on = chosen;
+        return shatterwick::destroy_group_file(chosen, level, {}, &progress);
+    });
+
+    auto const ramp = files({ path("ramp.group") });
+    QPoint const at = middle_of(frame->set_filename);
+    drag_to(at, *ramp, from_file_manager);
+    ASSERT_TRUE(QWindowSystemInterface::handleDrop(
+        window->windowHandle(), ramp.get(), at, from_file_manager, Qt::NoButton, Qt::NoModifier)
+            .isAccepted());
+    frame->destruct_action->click(); // Before any queued call of the drop could run.
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(run_on, QDir::toNativeSeparators(path("ramp.group")));
+    EXPECT_EQ(frame->file_name, QDir::toNativeSeparators(path("ramp.group")));
+    EXPECT_EQ(shown(dialogs), std::vector<std::string> { "Info: New file has been created!" });
 }
