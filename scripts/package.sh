@@ -47,7 +47,8 @@ if [ "${1:-}" = --windows ]; then
     exit 0
 fi
 
-scripts/lib/install-deps.sh 7zip python3
+scripts/lib/install-deps.sh 7zip python3 openssl
+check_signing_keys
 rm -rf "$dist"
 mkdir -p "$dist"
 work=$(mktemp -d)

@@ -22,6 +22,7 @@ import zipfile
 import yaml
 
 from check_result import finish
+from write_manifests import release_address_fault
 
 IDENTIFIER = re.compile(r"^[^.\s\\/:*?\"<>|\x01-\x1f]{1,32}(\.[^.\s\\/:*?\"<>|\x01-\x1f]{1,32}){1,7}$")
 VERSION_TEXT = re.compile(r"^[^\\/:*?\"<>|\x01-\x1f]+$")
@@ -188,7 +189,9 @@ def check_scoop(folder, dist, release_url, version, zip_members):
 
     later = manifest.get("autoupdate", {})
     later_url = later.get("architecture", {}).get("64bit", {}).get("url", "")
-    if version in later_url or later_url.replace("$version", version) != url:
+    # The version may stand inside a longer one ("1.2.0.1"), but never as a whole of its own.
+    whole_version = re.compile(r"(?<![\w.])%s(?!\w|\.\w)" % re.escape(version))
+    if whole_version.search(later_url) or later_url.replace("$version", version) != url:
         fault(f"scoop: autoupdate's url {later_url!r} does not give this release's for its version")
     if later.get("extract_dir", "").replace("$version", version) != folder_in_zip:
         fault(f"scoop: autoupdate's extract_dir {later.get('extract_dir')!r} does not give {folder_in_zip!r}")
@@ -202,6 +205,9 @@ def check_scoop(folder, dist, release_url, version, zip_members):
 
 def main():
     folder, dist, release_url, version, release_date = sys.argv[1:6]
+    address_fault = release_address_fault(release_url)
+    if address_fault:
+        fault(f"the release address {release_url!r} {address_fault}")
     with zipfile.ZipFile(os.path.join(dist, f"shatterwick-{version}-windows-x64.zip")) as archive:
         zip_members = set(archive.namelist())
     check_winget(folder, dist, release_url, version, datetime.date.fromisoformat(release_date), zip_members)

@@ -36,3 +36,24 @@ with_signing_keys() {
     rm -rf "$staged"
     return $status
 }
+
+# Stops before anything is built where the signing variables cannot sign: a key without a
+# certificate, a file that is missing or no PEM of its kind, or a PEM key that is not the
+# certificate's. A pkcs11: key is tried only when signing, in the root, where its module is.
+check_signing_keys() {
+    [ -n "${SHATTERWICK_SIGNING_KEY:-}" ] || return 0
+    local fault=
+    if [ -z "${SHATTERWICK_SIGNING_CERT:-}" ]; then
+        fault="SHATTERWICK_SIGNING_CERT must name the certificate chain (PEM) of SHATTERWICK_SIGNING_KEY"
+    elif [ ! -f "$SHATTERWICK_SIGNING_CERT" ] || ! openssl x509 -noout -in "$SHATTERWICK_SIGNING_CERT" 2> /dev/null; then
+        fault="SHATTERWICK_SIGNING_CERT ($SHATTERWICK_SIGNING_CERT) is no PEM certificate"
+    elif [[ $SHATTERWICK_SIGNING_KEY != pkcs11:* ]]; then
+        if [ ! -f "$SHATTERWICK_SIGNING_KEY" ] || ! openssl pkey -noout -in "$SHATTERWICK_SIGNING_KEY" 2> /dev/null; then
+            fault="SHATTERWICK_SIGNING_KEY ($SHATTERWICK_SIGNING_KEY) is no PEM private key"
+        elif [ "$(openssl pkey -pubout -in "$SHATTERWICK_SIGNING_KEY")" != \
+            "$(openssl x509 -noout -pubkey -in "$SHATTERWICK_SIGNING_CERT")" ]; then
+            fault="SHATTERWICK_SIGNING_KEY is not the key of the first certificate in SHATTERWICK_SIGNING_CERT"
+        fi
+    fi
+    [ -z "$fault" ] || { echo "package.sh: $fault" >&2; return 1; }
+}

@@ -20,7 +20,9 @@ RELEASE_DATE is YYYY-MM-DD, the date that the metainfo gives the release.
 import datetime
 import json
 import os
+import re
 import sys
+import urllib.parse
 import zipfile
 
 from bill_of_materials import sha256
@@ -96,8 +98,27 @@ def executable_in_zip(path):
     return found[0]
 
 
+def release_address_fault(url):
+    """What makes `url` no address of a release folder, or None: the manifests name each download
+    as the address, a slash and the file's name, so the address must be a web address of a folder
+    with nothing that would take the name in: no space or control character, no query, no fragment."""
+    if any(character.isspace() or ord(character) < 0x20 or ord(character) == 0x7F for character in url):
+        return "holds a space or a control character"
+    parts = urllib.parse.urlsplit(url)
+    if parts.scheme.lower() not in ("https", "http") or not parts.hostname:
+        return "is no web address with a host"
+    if parts.query or parts.fragment or "?" in url or "#" in url:
+        return "has a query or a fragment, which would take in the file names after it"
+    return None
+
+
 def address(base, name):
     return base.rstrip("/") + "/" + name
+
+
+def with_version_placeholder(text, version):
+    """`text` with "$version" for each whole path segment, or file name part, that is `version`."""
+    return re.sub(r"(?<![\w.])%s(?!\w|\.\w)" % re.escape(version), "$version", text)
 
 
 def winget_manifests(release_url, version, release_date, hashes, nested_path):
@@ -140,7 +161,7 @@ def scoop_manifest(release_url, version, hashes, nested_path):
     folder = nested_path.rpartition("/")[0]
     # A later release lies where this one does, its version in place of this one's wherever the
     # address names it.
-    later_url = release_url.replace(version, "$version")
+    later_url = with_version_placeholder(release_url, version)
     manifest = {
         "version": version,
         "description": SUMMARY,
@@ -170,14 +191,15 @@ def scoop_manifest(release_url, version, hashes, nested_path):
         },
     })
     if folder:
-        manifest["autoupdate"]["extract_dir"] = folder.replace(version, "$version")
+        manifest["autoupdate"]["extract_dir"] = with_version_placeholder(folder, version)
     return manifest
 
 
 def main():
     dist, output, release_url, version, release_date = sys.argv[1:6]
-    if not release_url.lower().startswith(("https://", "http://")):
-        sys.exit(f"write_manifests.py: the release address must be a web address, not {release_url!r}")
+    fault = release_address_fault(release_url)
+    if fault:
+        sys.exit(f"write_manifests.py: the release address {release_url!r} {fault}")
     date = datetime.date.fromisoformat(release_date)
     names = [installer_name(version), zip_name(version)]
     for name in names:

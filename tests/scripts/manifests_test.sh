@@ -23,10 +23,28 @@ printf 'MZ an installer of the test\n' > "$work/dist/shatterwick-$version-window
 printf '{}\n' > "$work/dist/shatterwick-$version.cdx.json"
 (cd "$work/dist" && sha256sum -- * > SHA256SUMS)
 
-python3 -B "$lib/write_manifests.py" "$work/dist" "$work/dist/manifests" "$address" "$version" 2026-12-16
 # The manifests are read by Debian's own YAML reader, whatever python3 comes first on the path.
 status=0
-/usr/bin/python3 -B "$lib/check_manifests.py" "$work/dist/manifests" "$work/dist" "$address" "$version" 2026-12-16 || status=1
+# The address holds the version inside a longer one too: only the whole one is the release's.
+for address in "https://downloads.example/shatterwick/$version/" "https://downloads.example/$version.1/shatterwick/$version"; do
+    rm -rf "$work/dist/manifests"
+    python3 -B "$lib/write_manifests.py" "$work/dist" "$work/dist/manifests" "$address" "$version" 2026-12-16
+    /usr/bin/python3 -B "$lib/check_manifests.py" "$work/dist/manifests" "$work/dist" "$address" "$version" 2026-12-16 \
+        || status=1
+done
+grep -qF '"url": "https://downloads.example/1.10.1/shatterwick/$version/shatterwick-$version-windows-x64.zip"' \
+    "$work/dist/manifests/shatterwick.json" || { echo "FAILED: autoupdate's url takes the version from a longer one"; status=1; }
+
+# An address that would not name the downloads as its folder's files is refused, and no manifest written.
+for address in "https://downloads.example/shatterwick/$version/ " "https://downloads.example/my releases/$version/" \
+    "https://downloads.example/$version/?token=a" "https://downloads.example/$version/#files" "ftp://downloads.example/$version/"; do
+    rm -rf "$work/dist/manifests"
+    if python3 -B "$lib/write_manifests.py" "$work/dist" "$work/dist/manifests" "$address" "$version" 2026-12-16 2> /dev/null \
+        || [ -e "$work/dist/manifests" ]; then
+        echo "FAILED: manifests written for the address '$address'"
+        status=1
+    fi
+done
 
 PYTHONPATH=$lib /usr/bin/python3 -B - <<'PY' || status=1
 import datetime, sys, yaml
