@@ -58,7 +58,7 @@ prefix_map="-ffile-prefix-map=$work/src=qtbase -ffile-prefix-map=$work/build=qtb
 # What the notices of a program that links this Qt need is kept beside it by this script.
 keeper=$root/scripts/lib/keep_qt_attributions.py
 # Then this project's own fixes to Qt, each with a description at its top.
-own_patches=("$root"/scripts/qt-patches/*.patch)
+own_patches=("$root"/scripts/lib/qt-patches/*.patch)
 
 # The toolchain file counts by its settings, not by its comments or blank lines.
 toolchain_settings=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$toolchain")
