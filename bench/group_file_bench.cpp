@@ -65,15 +65,24 @@ Files& files(std::size_t megabytes, Text kind)
     return *f;
 }
 
+// The window's own file step, as "Destroy!" runs it, with a probe in the window's place: whether
+// the run ended as expected, and the probe's figure kept in `largest`, the largest of a
+// benchmark's runs.
+template <class Probe, auto figure> bool destroy_with(Files const& f, DestroyOutcome expected, double& largest)
+{
+    Probe probe;
+    bool const as_expected = destroy_group_file(f.input, 100, {}, &probe) == expected;
+    largest = std::max(largest, (probe.*figure)());
+    return as_expected;
+}
+
+// The longest the window would go without answering, in milliseconds.
 double longest_silence_ms = 0;
 
-// The window's own file step, as "Destroy!" runs it, with the progress it tells the window.
 bool destroy_once(Files const& f)
 {
-    bench::LongestSilence silence;
-    bool const created = destroy_group_file(f.input, 100, {}, &silence) == DestroyOutcome::created;
-    longest_silence_ms = std::max(longest_silence_ms, silence.milliseconds());
-    return created;
+    return destroy_with<bench::LongestSilence, &bench::LongestSilence::milliseconds>(
+        f, DestroyOutcome::created, longest_silence_ms);
 }
 
 bool plain_atomic_copy_once(Files const& f)
@@ -81,16 +90,13 @@ bool plain_atomic_copy_once(Files const& f)
     return bench::plain_atomic_copy(f.input, f.output, f.output_size);
 }
 
-// How long from a late Cancel to the end of the run, in milliseconds, the longest of a benchmark's
-// runs.
+// How long from a late Cancel to the end of the run, in milliseconds.
 double cancel_ms = 0;
 
 bool cancel_once(Files const& f)
 {
-    bench::LateCancel cancel;
-    bool const cancelled = destroy_group_file(f.input, 100, {}, &cancel) == DestroyOutcome::cancelled;
-    cancel_ms = std::max(cancel_ms, cancel.milliseconds_since_the_stop());
-    return cancelled;
+    return destroy_with<bench::LateCancel, &bench::LateCancel::milliseconds_since_the_stop>(
+        f, DestroyOutcome::cancelled, cancel_ms);
 }
 
 void report(benchmark::State& state, bool (*run)(Files const&))

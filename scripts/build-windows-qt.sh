@@ -12,11 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
-if ! inside_debian13_root; then
-    ensure_debian13_root
-    in_debian13_root scripts/build-windows-qt.sh "$@"
-    exit
-fi
+run_inside_debian13_root "$@"
 root=$PWD
 source scripts/lib/debian-source.sh
 

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format-19 clang libclang-rt-dev locales
-    desktop-file-utils appstream dpkg-dev file devscripts lintian strace e2fsprogs
+    desktop-file-utils appstream dpkg-dev file devscripts lintian strace e2fsprogs python3
     "$@"
 )
 

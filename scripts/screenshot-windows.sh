@@ -6,11 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
-if ! inside_debian13_root; then
-    ensure_debian13_root
-    in_debian13_root scripts/screenshot-windows.sh "$@"
-    exit
-fi
+run_inside_debian13_root "$@"
 
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils imagemagick nsis
 SHATTERWICK_WINDOWS_QT=$(scripts/build-windows-qt.sh)

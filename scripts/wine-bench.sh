@@ -13,11 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/debian13-root.sh
-if ! inside_debian13_root; then
-    ensure_debian13_root
-    in_debian13_root scripts/wine-bench.sh "$@"
-    exit
-fi
+run_inside_debian13_root "$@"
 folder=$PWD/build/windows-cross
 folder_argument=()
 if [ "${1:-}" = --folder ]; then

@@ -11,9 +11,8 @@ source scripts/lib/cyclonedx-schema.sh
 if ! inside_debian13_root; then
     ensure_debian13_root
     ensure_cyclonedx_schema
-    in_debian13_root scripts/wine-tests.sh "$@"
-    exit
 fi
+run_inside_debian13_root "$@"
 
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils fonts-dejavu-core nsis 7zip python3 \
     python3-jsonschema

@@ -1,6 +1,7 @@
 # A Debian 13 (trixie) root, made with debootstrap from the machine's own package sources and kept
 # in the cache folder, for what needs Debian 13's tools: the Windows side (Qt 6.8's host tools,
-# MinGW-w64 14, Wine 10, NSIS) and the Linux build on Debian 13. Inside it, the clone is always at
+# MinGW-w64, Wine, NSIS; their versions in docs/building-and-testing.md) and the Linux build on
+# Debian 13. Inside it, the clone is always at
 # /src/shatterwick and Qt for Windows under /opt/shatterwick, whoever builds and wherever the root
 # and the clone lie, so that no builder's own paths reach what is built there.
 # Sourced by the scripts; defines functions and the variables below. Needs root (or sudo).
@@ -8,6 +9,7 @@
 debian13_suite=trixie
 root_mount_point=/src/shatterwick
 root_marker=/etc/shatterwick-debian13-root
+debian13_root_entry=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/enter-debian13-root.sh
 
 inside_debian13_root() {
     [ -f "$root_marker" ]
@@ -98,33 +100,36 @@ as_root_user() {
 # current folder) at /src/shatterwick and its working folder there. The root's builds have a build
 # folder of their own, build/debian13 of the clone, seen in the root as build/: the presets work
 # unchanged there and never meet the machine's own builds. The mounts (/proc, /dev/pts, a /dev/shm,
-# the clone) are private to the command and go with it. Passes on only the variables that the
-# builds read, and the umask.
+# the clone) are private to the command and go with it (enter-debian13-root.sh). Passes on only
+# the variables that the builds read, and the umask.
 in_debian13_root() {
-    local root clone
-    root=$(debian13_root_dir)
-    clone=${SHATTERWICK_CLONE:-$PWD}
+    local clone=${SHATTERWICK_CLONE:-$PWD}
     local passed=(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root
         "TERM=${TERM:-dumb}" "LC_ALL=${LC_ALL:-C.UTF-8}" DEBIAN_FRONTEND=noninteractive)
     local name
     for name in CI SOURCE_DATE_EPOCH TZ; do
         [ -n "${!name:-}" ] && passed+=("$name=${!name}")
     done
-    as_root_user unshare --mount --propagation private -- /bin/sh -euc '
-        root=$1; clone=$2; mount_point=$3; shift 3
-        mount -t proc proc "$root/proc"
-        mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
-        mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
-        mkdir -p "$root$mount_point" "$clone/build/debian13"
-        mount --bind "$clone" "$root$mount_point"
-        mount --bind "$clone/build/debian13" "$root$mount_point/build"
-        cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-        exec chroot "$root" /usr/bin/env -i "$@"' sh "$root" "$clone" "$root_mount_point" \
-        "${passed[@]}" /bin/sh -c 'cd "$0" && umask "$1" && shift && exec "$@"' "$root_mount_point" "$(umask)" "$@"
+    as_root_user unshare --mount --propagation private -- "$debian13_root_entry" \
+        "$(debian13_root_dir)" "$clone" "$root_mount_point" "$(umask)" "${passed[@]}" "$@"
+}
+
+# Starts the calling script again inside the root, with the same arguments, and ends it there
+# with the status of that run; inside the root it returns at once. A script calls it near its top,
+# after its cd to the clone:   run_inside_debian13_root "$@"
+run_inside_debian13_root() {
+    inside_debian13_root && return 0
+    local script status=0
+    script=$(realpath --relative-to="$PWD" "$0")
+    ensure_debian13_root
+    in_debian13_root "$script" "$@" || status=$?
+    exit $status
 }
 
 # Makes the root where there is none, and brings it up to date on every use.
+# Once per script: a script that ensures it before it runs itself again inside needs no second update.
 ensure_debian13_root() {
+    [ -n "${debian13_root_ensured:-}" ] && return 0
     local root mirror entries
     root=$(debian13_root_dir)
     entries=$(machine_release_entries)
@@ -151,4 +156,5 @@ ensure_debian13_root() {
         as_root_user sh -c 'cat > "$1/etc/apt/apt.conf.d/50machine"' sh "$root"
     echo "Debian 13 root: bringing it up to date" >&2
     in_debian13_root sh -c 'apt-get -q update && apt-get -q -y upgrade' >&2
+    debian13_root_ensured=1
 }
