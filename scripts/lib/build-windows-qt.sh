@@ -4,15 +4,24 @@
 # package with Debian's security fixes, once, in the Debian 13 root of scripts/lib/debian13-root.sh:
 # Qt 6.8's cross build needs host tools (moc, rcc, uic) of its own version, and Debian 13 has them.
 # Later runs find it there and build nothing. Qt lies at the same path inside the root for every
-# builder, so that where a builder's cache is never reaches what links it. The build is keyed by
-# what goes into it: the source version, the patches left out, the configure options and the
-# compiler with its settings. Its path inside the root is the last line printed.
+# builder, so that where a builder's cache is never reaches what links it, and it is built the same
+# way by every builder: in UTC, under the usual umask, with every time the source package's own.
+# The build is keyed by what goes into it: the source version, the patches left out, the configure
+# options, the compiler with its settings, the versions of the tools that make it, and how it is
+# built. Its path inside the root is the last line printed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/debian13-root.sh
 run_inside_debian13_root "$@"
 root=$PWD
 source scripts/lib/debian-source.sh
+
+# What Qt is built from must not depend on who builds it or when: the builder's time zone, umask and
+# locale stay out, and so does the time of the commit that asked for the build (SOURCE_DATE_EPOCH,
+# set below from the source package instead).
+umask 022
+export TZ=UTC LC_ALL=C.UTF-8
+build_environment="umask $(umask), TZ=$TZ, LC_ALL=$LC_ALL, the times of the source package's changelog"
 
 scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev patch ninja-build python3 >&2
 
@@ -61,12 +70,16 @@ keeper=$root/scripts/lib/keep_qt_attributions.py
 own_patches=("$root"/scripts/lib/qt-patches/*.patch)
 
 # The toolchain file counts by its settings, not by its comments or blank lines.
-toolchain_settings=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$toolchain")
+# The emulator that runs our own tests under Wine goes into no part of Qt.
+toolchain_settings=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e '/CMAKE_CROSSCOMPILING_EMULATOR/d' "$toolchain")
 compiler=$(grep -oE 'CMAKE_CXX_COMPILER[[:space:]]+[^ )]+' <<< "$toolchain_settings" | awk '{print $2}')
 compiler_version=$("$compiler" --version | head -n 1)
+# The compiler's own version line names no Debian revision: the packages of what makes Qt, by theirs.
+tool_versions=$(dpkg-query -W -f='${Package} ${Version}\n' gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
+    binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev qt6-base-dev-tools cmake ninja-build gzip patch)
 key=$( (printf '%s\n' "$package_version" "${skipped_patches[@]}" "${configure_options[@]}" "${cmake_options[@]}" \
-    "$hardening_flags" "$prefix_map" "$toolchain_settings" "$compiler_version"; cat "${own_patches[@]}" "$keeper") |
-    sha256sum | cut -c1-12)
+    "$hardening_flags" "$prefix_map" "$toolchain_settings" "$compiler_version" "$tool_versions" "$build_environment"
+    cat "${own_patches[@]}" "$keeper") | sha256sum | cut -c1-12)
 
 prefix=$home/qt-$qt_version-mingw-w64
 if [ "$(cat "$prefix/.complete" 2>/dev/null)" = "$key" ]; then
@@ -75,7 +88,7 @@ if [ "$(cat "$prefix/.complete" 2>/dev/null)" = "$key" ]; then
     exit 0
 fi
 
-echo "Qt for Windows: building Qt $qt_version into $prefix (about 50 minutes on two cores)" >&2
+echo "Qt for Windows: building Qt $qt_version into $prefix (see docs/releasing.md for how long)" >&2
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 
@@ -85,6 +98,10 @@ mapfile -t offered < <(apt-cache showsrc qt6-base | sed -n 's/^Version: //p' | s
 require_source_version "$package_version" "${offered[@]}"
 (cd "$work" && apt-get source --download-only "qt6-base=$package_version" >&2)
 dpkg-source --skip-patches -x "$work"/qt6-base_*.dsc "$work/src" >&2
+# Every time that goes into Qt (rcc writes the times of the files it embeds, unless told one) is
+# the time of the source package's last changelog entry.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog --file "$work/src/debian/changelog" --show-field Timestamp)
+export SOURCE_DATE_EPOCH
 
 # The patches, with a record of what was applied, kept beside the Qt it went into.
 patches=$work/src/debian/patches
@@ -100,14 +117,16 @@ while read -r patch _; do
         continue
     fi
     echo "Qt for Windows: applying $patch" >&2
-    patch --directory="$work/src" --strip=1 --forward --batch --quiet < "$patches/$patch" >&2
+    patch --directory="$work/src" --strip=1 --forward --batch --quiet --no-backup-if-mismatch < "$patches/$patch" >&2
     echo "$patch" >> "$record/applied"
 done < "$patches/series"
 for patch in "${own_patches[@]}"; do
     echo "Qt for Windows: applying $(basename "$patch") (this project's)" >&2
-    patch --directory="$work/src" --strip=1 --forward --batch --quiet < "$patch" >&2
+    patch --directory="$work/src" --strip=1 --forward --batch --quiet --no-backup-if-mismatch < "$patch" >&2
     echo "shatterwick/$(basename "$patch")" >> "$record/applied"
 done
+# patch gives the files it changes the time it ran: they take the source package's time too.
+find "$work/src" -newermt "@$SOURCE_DATE_EPOCH" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
 
 echo "Qt for Windows: configuring" >&2
 mkdir -p "$work/build"

@@ -138,10 +138,15 @@ ensure_debian13_root() {
         mirror=$(awk '/^URIs:/ { uri = $2 } /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == "'"$debian13_suite"'") { print uri; exit } }' <<< "$entries")
         [ -n "$mirror" ] || { echo "Debian 13 root: the package sources name no Debian archive" >&2; return 1; }
         echo "Debian 13 root: making it in $root from $mirror" >&2
-        as_root_user rm -rf "$root"
-        as_root_user mkdir -p "$root"
-        as_root_user debootstrap --variant=minbase "$debian13_suite" "$root" "$mirror" >&2
-        as_root_user touch "$root$root_marker" "$root/.complete"
+        # Under the usual umask whatever the builder's: under 077 the root's own / and the folders
+        # that debootstrap makes would be closed to every user but root.
+        (
+            umask 022
+            as_root_user rm -rf "$root"
+            as_root_user mkdir -p "$root"
+            as_root_user debootstrap --variant=minbase "$debian13_suite" "$root" "$mirror" >&2
+            as_root_user touch "$root$root_marker" "$root/.complete"
+        )
     fi
     # The root asks the machine's own package sources, with the machine's own settings of how to
     # reach them (proxies, and the like).
