@@ -4,7 +4,8 @@
 // so each run's peak is its own. scripts/wine-bench.sh runs the rounds and prints the ratios.
 // Plain timing rather than Google Benchmark, which Debian does not package for MinGW.
 //
-// Usage: shatterwick_windows_bench prepare|destroy|window|copy FOLDER MEGABYTES [small]
+// Usage: shatterwick_windows_bench prepare|destroy|window|pressed|escaped|copy|cancel|read|encode
+//            FOLDER MEGABYTES [small]
 //   prepare  writes FOLDER/bench-MEGABYTES.group in the code page, and the output's size beside it;
 //            with "small", of small named blocks with accented names and comments
 //            (small_named_blocks) instead of the realistic text
@@ -12,9 +13,12 @@
 //   window   the same through the window's panel: the file chosen through the file button and
 //            "Destroy!" pressed, with dialogs that answer at once; timed from the press to the Info box,
 //            with the longest time the window went without answering a timer of 10 ms
-//   asked    the same in a real window (the windows platform: under Wine it needs an X display),
-//            which a second process asks with WM_NULL every 50 ms, as Windows does to tell whether
-//            a window has stopped answering; its silence is the longest that a question waited
+//   pressed  the same as the user sees it (pressed_window_windows.h): the real window on the
+//            windows platform, Destroy! pressed through the window system's input, timed to the
+//            first paint of the real "Info" box; its silence is the longest that a WM_NULL from a
+//            second process waited for the window (under Wine it needs an X display)
+//   escaped  the same, with Escape pressed in the progress window when nine tenths are written;
+//            timed from the Escape to the end of the progress window
 //   ask HWND FILE  that second process: asks the window until it is gone, and writes the longest
 //            wait in milliseconds to FILE
 //   copy     reads the file whole and writes the output's number of bytes through QSaveFile
@@ -39,6 +43,8 @@
 #include "late_cancel.h"
 #include "longest_silence.h"
 #include "plain_atomic_copy.h"
+#include "pressed_window_windows.h"
+#include "window_asker_windows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -170,84 +176,6 @@ bool destroy_through_the_window(QString const& input, char* program, Memory& bef
     return dialogs.box_text == "New file has been created!";
 }
 
-// The second process of the "asked" step: sends WM_NULL every 50 ms until the window is gone, and
-// writes the longest time one waited for its answer. Windows marks a window "Not Responding" when
-// such a message goes unanswered for five seconds.
-int ask_window(HWND window, QString const& result_file)
-{
-    double longest_ms = 0;
-    while (IsWindow(window)) {
-        auto const sent = std::chrono::steady_clock::now();
-        DWORD_PTR answer = 0;
-        LRESULT const answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer);
-        double const waited
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
-        if (answered == 0 && !IsWindow(window))
-            break; // Gone while the question waited: its wait says nothing.
-        longest_ms = std::max(longest_ms, waited);
-        Sleep(50);
-    }
-    return write_file(result_file, std::to_string(longest_ms)) ? 0 : 1;
-}
-
-// Starts this program again as the asking process of `window`.
-HANDLE start_asking(HWND window, QString const& result_file)
-{
-    wchar_t program[MAX_PATH] {};
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(program) + L"\" ask "
-        + std::to_wstring(reinterpret_cast<std::uintptr_t>(window)) + L" \""
-        + QString(result_file).replace('/', '\\').toStdWString() + L"\"";
-    STARTUPINFOW startup {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started {};
-    if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
-        return nullptr;
-    CloseHandle(started.hThread);
-    return started.hProcess;
-}
-
-// One Destroy through the panel of a real window, asked by a second process throughout.
-bool destroy_in_an_asked_window(QString const& input, QString const& result_file, char* program, Memory& before,
-    std::chrono::steady_clock::time_point& start, std::chrono::steady_clock::time_point& end, double& silence_ms)
-{
-    int count = 1;
-    char* arguments[] = { program, nullptr };
-    QFile::remove(result_file);
-    HANDLE asking = nullptr;
-    bool created = false;
-    {
-        QApplication application(count, arguments);
-        MainApplication window;
-        AnsweringDialogs dialogs(QString(input).replace('\\', '/'));
-        window.action_frame->use_dialogs(dialogs);
-        window.show();
-        window.action_frame->set_filename->click();
-        asking = start_asking(reinterpret_cast<HWND>(window.winId()), result_file);
-        if (!asking)
-            return false;
-        // The asking process settles in before the press.
-        for (auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-            std::chrono::steady_clock::now() < until;)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        before = working_set();
-        start = std::chrono::steady_clock::now();
-        window.action_frame->destruct_action->click();
-        end = dialogs.box_time;
-        created = dialogs.box_text == "New file has been created!";
-        for (auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            std::chrono::steady_clock::now() < until;)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    bool const asked = WaitForSingleObject(asking, 30000) == WAIT_OBJECT_0;
-    CloseHandle(asking);
-    QFile result(result_file);
-    if (!asked || !result.open(QIODevice::ReadOnly))
-        return false;
-    silence_ms = result.readAll().toDouble();
-    return created;
-}
-
 // Encodes each piece as a save would, and keeps nothing.
 class DiscardingSink final : public shatterwick::TextSink {
 public:
@@ -272,7 +200,8 @@ int main(int argc, char** argv)
         return 2;
     std::string const step = argv[1];
     if (step == "ask")
-        return ask_window(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10))),
+        return shatterwick::bench::ask_window(
+            reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10))),
             QString::fromLocal8Bit(argv[3]));
     QString const folder = QString::fromLocal8Bit(argv[2]);
     std::size_t const megabytes = std::strtoul(argv[3], nullptr, 10);
@@ -330,11 +259,18 @@ int main(int argc, char** argv)
         ok = text && shatterwick::rewrite_blocks(*text, shatterwick::make_damage_pattern(100).damaged, sink);
     } else if (step == "window")
         ok = destroy_through_the_window(input, argv[0], before, start, end, silence_ms);
-    else if (step == "asked")
-        ok = destroy_in_an_asked_window(input, folder + "/asked-longest-wait", argv[0], before, start, end, silence_ms);
-    else
+    else if (step == "pressed" || step == "escaped") {
+        auto const run = (step == "pressed"
+                ? shatterwick::bench::press_destroy_until_the_box
+                : shatterwick::bench::press_escape_late)(input, folder + "/asked-longest-wait", argv[0]);
+        ok = run.ok;
+        end = start
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double, std::milli>(run.milliseconds));
+        silence_ms = run.longest_wait_ms;
+    } else
         return 2;
-    if (step != "window" && step != "asked")
+    if (step == "destroy" || step == "copy" || step == "cancel" || step == "read" || step == "encode")
         end = std::chrono::steady_clock::now();
     auto const elapsed = std::chrono::duration<double, std::milli>(end - start).count();
     double const processor = processor_milliseconds() - processor_before;
