@@ -25,7 +25,10 @@ if [ "${1:-}" = --host-wine ]; then
 else
     run_inside_debian13_root "$@"
 fi
-folder=$PWD/build/windows-cross
+# The root sees the clone's build/debian13 as its build/.
+windows_build=$PWD/build/windows-cross
+$host_wine && windows_build=$PWD/build/debian13/windows-cross
+folder=$windows_build
 if [ "${1:-}" = --folder ]; then
     folder=$(cd "$2" && pwd)
     shift 2
@@ -52,15 +55,15 @@ fi
 if $host_wine; then
     ensure_debian13_root
     in_debian13_root scripts/lib/build-windows-bench.sh
-    prefix=$PWD/build/windows-cross/bench-prefix-host
+    prefix=$windows_build/bench-prefix-host
 else
     scripts/lib/build-windows-bench.sh
-    prefix=$PWD/build/windows-cross/bench-prefix
+    prefix=$windows_build/bench-prefix
 fi
 source scripts/lib/wine.sh
 "$wine64" --version
 
-bench=$PWD/build/windows-cross/bench
+bench=$windows_build/bench
 exe=$bench/shatterwick_windows_bench.exe
 # Wine takes the ANSI code page from the locale; 65001 from the program's manifest, as Windows does.
 utf8_exe=$bench/shatterwick_windows_bench_utf8.exe
