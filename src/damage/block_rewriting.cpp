@@ -116,7 +116,7 @@ public:
             return write_line_by_line(sink, no_spaces);
         if (by_width[no_spaces].empty())
             by_width[no_spaces] = build(no_spaces);
-        return sink.write(by_width[no_spaces]);
+        return sink.write_repeated(by_width[no_spaces]);
     }
 
 private:
@@ -238,10 +238,33 @@ bool rewrite_pass(std::string_view text, SectionWriter& sections, TextSink& sink
 
 } // namespace
 
+namespace {
+
+// The sections handed over as repeated pieces live in the writer: the sink hears that they are gone
+// as the writer goes, an exception included.
+class RepeatedSections {
+public:
+    RepeatedSections(std::span<const std::string> damaged, TextSink& sink)
+        : writer(damaged)
+        , told(sink)
+    {
+    }
+    ~RepeatedSections() { told.forget_repeated(); }
+    RepeatedSections(RepeatedSections const&) = delete;
+    RepeatedSections& operator=(RepeatedSections const&) = delete;
+
+    SectionWriter writer;
+
+private:
+    TextSink& told;
+};
+
+} // namespace
+
 bool rewrite_blocks(std::string_view group_text, std::span<const std::string> damaged, TextSink& sink)
 {
-    SectionWriter sections(damaged);
-    return rewrite_pass(group_text, sections, sink);
+    RepeatedSections sections(damaged, sink);
+    return rewrite_pass(group_text, sections.writer, sink);
 }
 
 std::string rewrite_blocks(std::string_view group_text, std::span<const std::string> damaged)

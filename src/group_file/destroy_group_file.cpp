@@ -81,21 +81,36 @@ public:
         while (!piece.empty()) {
             std::string_view const part = piece.substr(0, megabyte);
             piece.remove_prefix(part.size());
-            if (!save.write(part))
+            if (!save.write(part) || !passed(part))
                 return false;
-            if (part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size())
-                place = static_cast<std::size_t>(part.data() + part.size() - text.data());
-            passed_on += part.size();
-            if (passed_on >= next_report) {
-                next_report = passed_on + megabyte;
-                if (!progress.saving(place, text.size()))
-                    return false;
-            }
         }
         return true;
     }
 
+    // A repeated piece goes on whole, as the same piece every time, so that the save can keep it.
+    bool write_repeated(std::string_view piece) override
+    {
+        if (piece.size() > megabyte)
+            return write(piece);
+        return save.write_repeated(piece) && passed(piece);
+    }
+    void forget_repeated() noexcept override { save.forget_repeated(); }
+
 private:
+    // Notes where the rewriting stands after `part`, and tells it every megabyte.
+    bool passed(std::string_view part)
+    {
+        if (part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size())
+            place = static_cast<std::size_t>(part.data() + part.size() - text.data());
+        passed_on += part.size();
+        if (passed_on >= next_report) {
+            next_report = passed_on + megabyte;
+            if (!progress.saving(place, text.size()))
+                return false;
+        }
+        return true;
+    }
+
     std::string_view text;
     TextSink& save;
     RunProgress& progress;

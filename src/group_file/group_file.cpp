@@ -81,6 +81,14 @@ bool GroupFileSave::write(std::string_view piece)
     return !failed;
 }
 
+bool GroupFileSave::write_repeated(std::string_view piece)
+{
+    if (piece.size() > write_slice)
+        return write(piece); // Kept only as slices would be: as any piece.
+    failed = failed || !encoder.encode_repeated(piece, buffer) || (buffer.size() >= write_slice && !flush());
+    return !failed;
+}
+
 bool GroupFileSave::flush()
 {
     bool const written = file->write(buffer.data(), buffer.size());

@@ -40,6 +40,9 @@ public:
     [[nodiscard]] bool refuse_if_it_replaces(QString const& kept);
 
     bool write(std::string_view piece) override;
+    // A repeated piece is encoded once and its bytes kept: see GroupTextEncoder::encode_repeated.
+    bool write_repeated(std::string_view piece) override;
+    void forget_repeated() noexcept override { encoder.forget_repeated(); }
     // Writes what is left and puts the file in place; false if any step of the save failed. Where
     // another program holds the earlier file for a moment, `pause` comes between the tries.
     [[nodiscard]] bool commit(InterruptibleWait const& pause = {});

@@ -155,6 +155,21 @@ bool GroupTextEncoder::encode(std::string_view piece, std::string& bytes)
     return !failed;
 }
 
+bool GroupTextEncoder::encode_repeated(std::string_view piece, std::string& bytes)
+{
+    // Only a piece of whole characters, with none cut off before it, has bytes of its own.
+    if (failed || piece.empty() || !cut_off.empty() || detail::whole_utf8_prefix(piece) != piece.size())
+        return encode(piece, bytes);
+    failed = !system->encode_repeated(piece, bytes);
+    return !failed;
+}
+
+void GroupTextEncoder::forget_repeated() noexcept
+{
+    if (system)
+        system->forget_repeated();
+}
+
 bool GroupTextEncoder::finish(std::string& bytes)
 {
     return !failed && cut_off.empty() && system->finish(bytes);

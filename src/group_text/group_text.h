@@ -72,6 +72,12 @@ public:
     // Appends the encoded piece to `bytes`; false if a character cannot be encoded, after which
     // the encoder refuses everything.
     [[nodiscard]] bool encode(std::string_view piece, std::string& bytes);
+    // The same for a piece that may come again: until forget_repeated(), the same place and length
+    // hold the same characters (TextSink::write_repeated), so the encoder may keep its bytes by the
+    // piece's place and copy them when it comes again, without looking at its text.
+    [[nodiscard]] bool encode_repeated(std::string_view piece, std::string& bytes);
+    // The places of repeated pieces may hold other text from now on.
+    void forget_repeated() noexcept;
     // Appends what ends the text (a stateful encoding's return to its initial state); false if
     // the text ended inside a character or an earlier piece failed.
     [[nodiscard]] bool finish(std::string& bytes);

@@ -29,6 +29,13 @@ public:
     virtual ~SystemEncoder() = default;
     // Appends the encoded text to `bytes`; false if a character has no exact form there.
     virtual bool encode(std::string_view whole_characters, std::string& bytes) = 0;
+    // The same for whole characters that may come again at the same place: see
+    // GroupTextEncoder::encode_repeated. Only a stateless encoding may keep their bytes.
+    virtual bool encode_repeated(std::string_view whole_characters, std::string& bytes)
+    {
+        return encode(whole_characters, bytes);
+    }
+    virtual void forget_repeated() noexcept { }
     // Appends what the encoder still holds, and what returns a stateful encoding to its initial
     // state.
     virtual bool finish(std::string& bytes) = 0;

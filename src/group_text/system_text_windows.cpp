@@ -2,7 +2,7 @@
 
 #include "group_text/code_page_conversion.h"
 #include "group_text/line_ends.h"
-#include "group_text/recent_pieces.h"
+#include "group_text/repeated_pieces.h"
 #include "group_text/system_text.h"
 
 namespace shatterwick {
@@ -47,23 +47,39 @@ private:
     std::string cut_off; // A lead byte whose partner comes with the next slice.
 };
 
+// Every code page is stateless: a repeated piece's bytes, once made, are its bytes every time.
+template <typename Encode>
+bool encode_keeping(
+    detail::RepeatedPieces& repeated, std::string_view whole_characters, std::string& bytes, Encode const& encode)
+{
+    if (repeated.append_if_kept(whole_characters, bytes))
+        return true;
+    std::size_t const start = bytes.size();
+    if (!encode())
+        return false;
+    repeated.keep(whole_characters, std::string_view(bytes).substr(start));
+    return true;
+}
+
 // Code page 65001 needs no conversion, only the line ends.
 class Utf8Encoder final : public detail::SystemEncoder {
 public:
     bool encode(std::string_view whole_characters, std::string& bytes) override
     {
-        if (recent.append_if_known(whole_characters, bytes))
-            return true;
-        std::size_t const start = bytes.size();
         detail::append_with_crlf(whole_characters, bytes);
-        recent.keep(whole_characters, std::string_view(bytes).substr(start));
         return true;
     }
+
+    bool encode_repeated(std::string_view whole_characters, std::string& bytes) override
+    {
+        return encode_keeping(repeated, whole_characters, bytes, [&] { return encode(whole_characters, bytes); });
+    }
+    void forget_repeated() noexcept override { repeated.forget(); }
 
     bool finish(std::string&) override { return true; }
 
 private:
-    detail::RecentPieces recent;
+    detail::RepeatedPieces repeated;
 };
 
 class CodePageEncoder final : public detail::SystemEncoder {
@@ -75,20 +91,20 @@ public:
 
     bool encode(std::string_view whole_characters, std::string& bytes) override
     {
-        if (recent.append_if_known(whole_characters, bytes))
-            return true;
-        std::size_t const start = bytes.size();
-        if (!conversion.encode(whole_characters, bytes))
-            return false;
-        recent.keep(whole_characters, std::string_view(bytes).substr(start));
-        return true;
+        return conversion.encode(whole_characters, bytes);
     }
+
+    bool encode_repeated(std::string_view whole_characters, std::string& bytes) override
+    {
+        return encode_keeping(repeated, whole_characters, bytes, [&] { return encode(whole_characters, bytes); });
+    }
+    void forget_repeated() noexcept override { repeated.forget(); }
 
     bool finish(std::string&) override { return true; }
 
 private:
     detail::CodePage conversion;
-    detail::RecentPieces recent;
+    detail::RepeatedPieces repeated;
 };
 
 } // namespace

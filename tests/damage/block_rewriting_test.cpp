@@ -380,3 +380,82 @@ TEST(BlockRewriting, StreamedPiecesMakeTheSameTextAndARefusalStopsThePass)
         EXPECT_EQ(refusing.text, all.text.substr(0, refusing.text.size()));
     }
 }
+
+namespace {
+
+// Notes every piece and how it came, and when the repeated ones were forgotten.
+class RecordingSink final : public TextSink {
+public:
+    struct Piece {
+        std::string_view view;
+        std::string text;
+        bool repeated;
+    };
+
+    bool write(std::string_view piece) override { return take(piece, false); }
+    bool write_repeated(std::string_view piece) override { return take(piece, true); }
+    void forget_repeated() noexcept override { forgotten_after.push_back(pieces.size()); }
+
+    std::string whole() const
+    {
+        std::string text;
+        for (auto const& piece : pieces)
+            text += piece.text;
+        return text;
+    }
+
+    std::vector<Piece> pieces;
+    std::vector<std::size_t> forgotten_after; // How many pieces had come at each forget_repeated().
+    std::size_t refuse_from { static_cast<std::size_t>(-1) };
+
+private:
+    bool take(std::string_view piece, bool repeated)
+    {
+        if (pieces.size() >= refuse_from)
+            return false;
+        pieces.push_back({ piece, std::string(piece), repeated });
+        return true;
+    }
+};
+
+std::string marked_block(std::string_view indentation)
+{
+    return "Block\n{\n" + std::string(indentation) + "DamageThreshold = 1;\n" + std::string(indentation)
+        + "DeleteAfterDeath = 1;\n}\n";
+}
+
+} // namespace
+
+TEST(BlockRewriting, EachCommonWidthOfSectionIsOneRepeatedPieceForgottenWhenTheCallReturns)
+{
+    std::string const wide(300, ' '); // Past the widths built once: it goes out line by line.
+    std::string const text = marked_block("  ") + marked_block("    ") + marked_block("  ") + marked_block(wide)
+        + marked_block("    ") + marked_block("  ");
+    std::vector<std::string> const entries { "3 = 1;", "17 = 1;" };
+    RecordingSink sink;
+    ASSERT_TRUE(rewrite_blocks(text, entries, sink));
+    EXPECT_EQ(sink.whole(), rewrite(text));
+
+    std::vector<std::string> repeated_texts;
+    std::vector<char const*> places;
+    for (auto const& piece : sink.pieces) {
+        if (!piece.repeated)
+            continue;
+        repeated_texts.push_back(piece.text);
+        places.push_back(piece.view.data());
+    }
+    std::string const narrow = "  Damaged\n  {\n    3 = 1;\n    17 = 1;\n  }\n";
+    std::string const wider = "    Damaged\n    {\n      3 = 1;\n      17 = 1;\n    }\n";
+    EXPECT_EQ(repeated_texts, (std::vector<std::string> { narrow, wider, narrow, wider, narrow }));
+    // Each width from one place; the pieces are forgotten once, after the last piece.
+    EXPECT_EQ(places[0], places[2]);
+    EXPECT_EQ(places[0], places[4]);
+    EXPECT_EQ(places[1], places[3]);
+    EXPECT_EQ(sink.forgotten_after, std::vector<std::size_t> { sink.pieces.size() });
+
+    // A rewriting that a refusal ends forgets them too.
+    RecordingSink refusing;
+    refusing.refuse_from = 3;
+    EXPECT_FALSE(rewrite_blocks(text, entries, refusing));
+    EXPECT_EQ(refusing.forgotten_after, std::vector<std::size_t> { 3 });
+}

@@ -59,6 +59,33 @@ TEST(GroupTextEncoding, WritesPlatformLineEnds)
     EXPECT_EQ(encode_group_text(""), "");
 }
 
+TEST(GroupTextEncoding, RepeatedPiecesEncodeAsAnyPieceAndAfreshOnceForgotten)
+{
+    std::string place = "  Damaged\n  {\n    3 = 1;\n  }\n";
+    std::string_view const piece = place;
+    auto const encoded = with_platform_line_ends(place);
+    GroupTextEncoder encoder;
+    std::string bytes;
+    for (int time = 0; time < 3; ++time)
+        ASSERT_TRUE(encoder.encode_repeated(piece, bytes));
+    EXPECT_EQ(bytes, encoded + encoded + encoded);
+
+    // The same place holds other characters once the pieces are forgotten.
+    encoder.forget_repeated();
+    place.replace(place.find('3'), 1, "7");
+    bytes.clear();
+    ASSERT_TRUE(encoder.encode_repeated(piece, bytes));
+    EXPECT_EQ(bytes, with_platform_line_ends(place));
+
+    // A character cut off by the piece before is completed by the repeated piece's first bytes.
+    std::string const completing = std::string(e_acute.substr(1)) + "\n";
+    bytes.clear();
+    ASSERT_TRUE(encoder.encode(e_acute.substr(0, 1), bytes));
+    ASSERT_TRUE(encoder.encode_repeated(completing, bytes));
+    ASSERT_TRUE(encoder.finish(bytes));
+    EXPECT_EQ(bytes, std::string(e_acute_in_file) + std::string(line_end));
+}
+
 TEST(GroupTextEncoding, RoundTripKeepsEveryByteButLineEnds)
 {
     auto const bytes = "\xEF\xBB\xBF"
