@@ -245,6 +245,8 @@ void ActionFrame::destruct_group()
         DestroyProgressWindow progress(window());
         RunUnderWay const under_way(destroying, running_progress, progress);
         outcome = destroy_run(*file_name, destruction_percentage.value(), progress);
+        // The progress window's end and the box take a moment of their own.
+        progress.answer_now();
     }
     if (close_asked) {
         // The user closed the window during the run: it ended as Cancel ends it, and nothing is said.

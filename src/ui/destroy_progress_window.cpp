@@ -43,7 +43,6 @@ bool DestroyProgressWindow::report_progress(std::uint64_t done, std::uint64_t to
     qint64 const now = clock();
     if (now - last_answer < answer_every_ms)
         return !cancelled;
-    last_answer = now;
     if (!progress_window && now >= show_after_ms)
         show_progress_window();
     if (progress_window) {
@@ -51,10 +50,16 @@ bool DestroyProgressWindow::report_progress(std::uint64_t done, std::uint64_t to
             = total == 0 ? 0 : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * bar_steps);
         bar->setValue(std::min(step, bar_steps));
     }
+    answer_now();
+    return !cancelled;
+}
+
+void DestroyProgressWindow::answer_now()
+{
+    last_answer = clock();
     // All of them: the window system counts its close among the user's input, which must not wait
     // for the run. The shield keeps the presses themselves off the panel.
     QApplication::processEvents();
-    return !cancelled;
 }
 
 void DestroyProgressWindow::show_progress_window()

@@ -34,6 +34,10 @@ public:
     bool report_progress(std::uint64_t done, std::uint64_t total) override;
     // Ends the run at its next report, as Cancel does.
     void stop() { cancelled = true; }
+    // Lets the window answer the system now, however soon after the last time, its input still
+    // held off: at the end of a run, so that the progress window's end and the box that follows
+    // start from a fresh answer.
+    void answer_now();
 
 private:
     void show_progress_window();

@@ -59,3 +59,24 @@ TEST(DestroyProgressWindow, EachReportProcessesTheEventsOnce)
     }
     EXPECT_EQ(window.findChild<QProgressDialog*>()->value(), 500);
 }
+
+// At the end of a run the window answers once more, however soon after the last time, and the
+// next report waits its 50 ms from there.
+TEST(DestroyProgressWindow, AnswersNowWhenAskedAndReportsWaitFromThere)
+{
+    QWidget window;
+    window.show();
+    qint64 now = 0;
+    DestroyProgressWindow progress(&window, [&now] { return now; });
+    PassCounter counter;
+    QCoreApplication::postEvent(&counter, new QEvent(PassCounter::pass_event));
+    now = 10;
+    progress.answer_now();
+    EXPECT_EQ(counter.passes, 1);
+    now = 59;
+    ASSERT_TRUE(progress.report_progress(1, 10));
+    EXPECT_EQ(counter.passes, 1) << "answered sooner than 50 ms after the answer asked for";
+    now = 60;
+    ASSERT_TRUE(progress.report_progress(1, 10));
+    EXPECT_EQ(counter.passes, 2);
+}
