@@ -47,6 +47,13 @@ public:
     }
     // The save waits where it stands.
     bool waiting() { return tell(saved); }
+    // The save is given up: the watcher hears where it stood, and a stop now changes nothing, so
+    // that a failed save is not taken for a cancelled one.
+    void giving_up()
+    {
+        if (listener)
+            (void)listener->report_progress(saved, 2 * file_size);
+    }
 
     [[nodiscard]] bool stopped() const { return stop; }
 
@@ -187,8 +194,11 @@ DestroyOutcome destroy_group_file(QString const& chosen, int level, PatternDraw 
         // 5. Rewrite and save together: the rewritten text goes to the file as it is made, never
         // held whole.
         ReportingSink reporting(*group_text, save, progress);
-        if (!rewrite_blocks(*group_text, pattern.damaged, reporting))
+        if (!rewrite_blocks(*group_text, pattern.damaged, reporting)) {
+            // A stop late in a large save leaves much to free, which the window waits through.
+            save.abandon([&] { progress.giving_up(); });
             return false;
+        }
         // 6. Commit.
         return save.commit([&](std::chrono::milliseconds pause) { return wait_for_a_held_file(progress, pause); });
     });

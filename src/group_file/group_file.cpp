@@ -89,6 +89,13 @@ bool GroupFileSave::write_repeated(std::string_view piece)
     return !failed;
 }
 
+void GroupFileSave::abandon(std::function<void()> const& between_steps)
+{
+    failed = true;
+    if (file)
+        file->abandon(between_steps);
+}
+
 bool GroupFileSave::flush()
 {
     bool const written = file->write(buffer.data(), buffer.size());

@@ -46,6 +46,8 @@ public:
     // Writes what is left and puts the file in place; false if any step of the save failed. Where
     // another program holds the earlier file for a moment, `pause` comes between the tries.
     [[nodiscard]] bool commit(InterruptibleWait const& pause = {});
+    // Gives the save up now: see ReplacementFile::abandon. Every later write and the commit fail.
+    void abandon(std::function<void()> const& between_steps);
 
 private:
     bool flush();

@@ -55,6 +55,10 @@ public:
     // program's hold stops is tried again for a few seconds in all, with `pause` between tries
     // (a plain sleep if none is given).
     [[nodiscard]] bool commit(InterruptibleWait const& pause = {});
+    // Gives the save up now, as the destructor would. Where the file system frees a large file
+    // only as its name goes (Windows: on FAT, and under Wine), the file is first cut short a step
+    // at a time, with `between_steps` after each, so that a window can answer meanwhile.
+    void abandon(std::function<void()> const& between_steps);
 
 private:
     struct PlatformState; // The platform's handle and names.

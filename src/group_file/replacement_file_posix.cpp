@@ -202,6 +202,11 @@ ReplacementFile::~ReplacementFile()
     platform->abandon();
 }
 
+void ReplacementFile::abandon(std::function<void()> const&)
+{
+    platform->abandon(); // The name goes at once, and the close to a thread: no step is long.
+}
+
 bool ReplacementFile::refuse_if_it_replaces(QString const& kept)
 {
     if (!is_open())

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,8 +25,8 @@ namespace shatterwick {
 struct ReplacementFile::PlatformState {
     // False where nothing can be written: no file open, and none left to write over in place.
     bool ready();
-    // Undoes a save never committed, or refused.
-    void abandon();
+    // Undoes a save never committed, or refused; see ReplacementFile::abandon for `between_steps`.
+    void abandon(std::function<void()> const& between_steps = {});
 
     // The name replaced, and what stood there when the save began, read through one handle.
     std::optional<FinalName> found;
@@ -71,12 +72,30 @@ bool empty(HANDLE handle)
     return SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
 }
 
+// Cuts the open file short by a step at a time, with `between_steps` after each, down to its
+// last step: what each step frees is freed at once, and what is left the close frees.
+void cut_down(HANDLE handle, std::function<void()> const& between_steps)
+{
+    constexpr LONGLONG step = LONGLONG { 64 } << 20;
+    LARGE_INTEGER size {};
+    if (!between_steps || !GetFileSizeEx(handle, &size))
+        return;
+    for (LONGLONG left = size.QuadPart - step; left > 0; left -= step) {
+        FILE_END_OF_FILE_INFO end {};
+        end.EndOfFile.QuadPart = left;
+        if (!SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end))
+            return;
+        between_steps();
+    }
+}
+
 // Removes the open file `name`. Where the file system takes the name away at once (POSIX
 // semantics, NTFS since Windows 10 1709), the close, which frees what was written, goes to a
 // thread of its own: on a large file it takes a long moment in which the window could not answer,
 // and a Cancel late in a large save would wait for it. Where the name stays until the close (other
-// file systems, Wine), the file goes when it is closed, here.
-void discard(HANDLE handle, std::wstring const& name)
+// file systems, Wine), the file goes when it is closed, here, cut down first in steps with
+// `between_steps` after each.
+void discard(HANDLE handle, std::wstring const& name, std::function<void()> const& between_steps = {})
 {
     // FileDispositionInfoEx and its flags, of Windows 10 1607 on, which the headers show only to a
     // newer target than the one built for.
@@ -96,6 +115,7 @@ void discard(HANDLE handle, std::wstring const& name)
         on_close.DeleteFile = TRUE;
         SetFileInformationByHandle(handle, FileDispositionInfo, &on_close, sizeof on_close);
     }
+    cut_down(handle, between_steps);
     CloseHandle(handle);
 }
 
@@ -136,7 +156,7 @@ bool ReplacementFile::PlatformState::ready()
     return handle != INVALID_HANDLE_VALUE;
 }
 
-void ReplacementFile::PlatformState::abandon()
+void ReplacementFile::PlatformState::abandon(std::function<void()> const& between_steps)
 {
     bool const written_in_place = std::exchange(in_place, false);
     if (handle == INVALID_HANDLE_VALUE)
@@ -151,7 +171,7 @@ void ReplacementFile::PlatformState::abandon()
         CloseHandle(file);
         return;
     }
-    discard(file, temporary);
+    discard(file, temporary, between_steps);
 }
 
 ReplacementFile::ReplacementFile(QString const& path)
@@ -183,6 +203,11 @@ ReplacementFile::ReplacementFile(QString const& path)
 ReplacementFile::~ReplacementFile()
 {
     platform->abandon();
+}
+
+void ReplacementFile::abandon(std::function<void()> const& between_steps)
+{
+    platform->abandon(between_steps);
 }
 
 bool ReplacementFile::refuse_if_it_replaces(QString const& kept)

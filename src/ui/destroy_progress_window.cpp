@@ -43,8 +43,10 @@ bool DestroyProgressWindow::report_progress(std::uint64_t done, std::uint64_t to
     qint64 const now = clock();
     if (now - last_answer < answer_every_ms)
         return !cancelled;
-    if (!progress_window && now >= show_after_ms)
+    if (!progress_window && now >= show_after_ms) {
+        answer_now(); // Making the progress window takes a moment of its own.
         show_progress_window();
+    }
     if (progress_window) {
         int const step
             = total == 0 ? 0 : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * bar_steps);

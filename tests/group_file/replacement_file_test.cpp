@@ -225,6 +225,29 @@ TEST_F(ReplacementFileTest, FailsOnAReadOnlyFolder)
     EXPECT_TRUE(folder_entries(folder.path()).isEmpty());
 }
 
+// A large save given up leaves the earlier file as it was and nothing beside it. Where the file
+// system frees a file only as its name goes, as under Wine, where the Windows tests run, it is
+// first cut down in steps of 64 MiB, each followed by an answer; elsewhere the name goes at once.
+TEST_F(ReplacementFileTest, AGivenUpLargeSaveLeavesTheEarlierFileAndAnswersBetweenItsSteps)
+{
+    QString const output = path("out_destroyed.Group");
+    ASSERT_TRUE(save(output, earlier_output));
+    ReplacementFile file(output);
+    std::string const mebibyte(std::size_t { 1 } << 20, 'x');
+    for (int written = 0; written < 130; ++written)
+        ASSERT_TRUE(file.write(mebibyte.data(), mebibyte.size()));
+    int answers = 0;
+    file.abandon([&] { ++answers; });
+    EXPECT_EQ(read_bytes(output), earlier_output);
+    EXPECT_EQ(folder_entries(folder.path()), QStringList { "out_destroyed.Group" });
+#if defined(_WIN32)
+    EXPECT_EQ(answers, 2); // Cut to 66 MiB, then to 2 MiB, which the close frees.
+#else
+    EXPECT_EQ(answers, 0);
+#endif
+    EXPECT_FALSE(file.commit());
+}
+
 TEST_F(ReplacementFileTest, FailedSaveOnAFullDiskKeepsTheEarlierFile)
 {
     ScratchMount mount(folder.path(), small_disk_bytes);
