@@ -1,6 +1,7 @@
 #include "damage/block_rewriting.h"
 
 #include "group_text/utf8.h"
+#include "group_text/word_scan.h"
 
 #include <array>
 #include <cstddef>
@@ -80,7 +81,7 @@ private:
         if (need_deletion)
             found.deletion = npos;
         std::size_t pos = from;
-        while ((need_threshold || need_deletion) && (pos = text.find('D', pos)) != npos) {
+        while ((need_threshold || need_deletion) && (pos = detail::find_byte(text, 'D', pos)) != npos) {
             std::string_view const rest = text.substr(pos);
             if (need_threshold && rest.starts_with(threshold_marker)) {
                 found.threshold = pos;

@@ -1,9 +1,9 @@
 #pragma once
 
-// Tests on text eight bytes at a time, for the loops of the conversions: group text is mostly
-// ASCII in short lines, where a call to the C runtime per line (some runtimes' memchr is a plain
-// byte loop) costs more than the line, and a byte loop up to each line end costs more than the
-// line's words. Private to group_text.
+// Tests on text eight bytes at a time, for the loops of the conversions and the rewriting's search:
+// group text is mostly ASCII in short lines, where a call to the C runtime per line (some runtimes'
+// memchr is a plain byte loop) costs more than the line, and a byte loop up to each line end costs
+// more than the line's words. Private to group_text and the rewriting (damage).
 
 #include <bit>
 #include <cstdint>
@@ -77,6 +77,19 @@ inline std::size_t ascii_run_end(std::string_view bytes, std::size_t from)
     while (from < bytes.size() && static_cast<unsigned char>(bytes[from]) < 0x80)
         ++from;
     return from;
+}
+
+// The first `byte` in `text` at or after `from`, or npos.
+inline std::size_t find_byte(std::string_view text, char byte, std::size_t from)
+{
+    std::size_t at = from;
+    for (; at <= text.size() && text.size() - at >= 8; at += 8)
+        if (std::uint64_t const marks = bytes_equal_to(word_at(text.data() + at), byte))
+            return at + first_marked(marks);
+    for (; at < text.size(); ++at)
+        if (text[at] == byte)
+            return at;
+    return std::string_view::npos;
 }
 
 } // namespace shatterwick::detail
