@@ -17,7 +17,12 @@ public:
     {
         if (done * 10 < total * 9)
             return true;
-        stopped = std::chrono::steady_clock::now();
+        // The run may tell its progress after the stop too, as it frees what it wrote: the stop is
+        // the first refusal.
+        if (!refused) {
+            stopped = std::chrono::steady_clock::now();
+            refused = true;
+        }
         return false;
     }
 
@@ -29,6 +34,7 @@ public:
 
 private:
     std::chrono::steady_clock::time_point stopped { std::chrono::steady_clock::now() };
+    bool refused { false };
 };
 
 } // namespace shatterwick::bench
