@@ -2,6 +2,8 @@
 
 #if defined(_WIN32)
 #include "support/file_holder.h"
+
+#include <windows.h>
 #endif
 #include "support/folder_listing.h"
 #include "support/scratch_mount.h"
@@ -226,8 +228,8 @@ TEST_F(ReplacementFileTest, FailsOnAReadOnlyFolder)
 }
 
 // A large save given up leaves the earlier file as it was and nothing beside it. Where the file
-// system frees a file only as its name goes, as under Wine, where the Windows tests run, it is
-// first cut down in steps of 64 MiB, each followed by an answer; elsewhere the name goes at once.
+// system frees a file only as its name goes, as under Wine, it is first cut down in steps of
+// 64 MiB, each followed by an answer; elsewhere the name goes at once, and the close to a thread.
 TEST_F(ReplacementFileTest, AGivenUpLargeSaveLeavesTheEarlierFileAndAnswersBetweenItsSteps)
 {
     QString const output = path("out_destroyed.Group");
@@ -241,7 +243,9 @@ TEST_F(ReplacementFileTest, AGivenUpLargeSaveLeavesTheEarlierFileAndAnswersBetwe
     EXPECT_EQ(read_bytes(output), earlier_output);
     EXPECT_EQ(folder_entries(folder.path()), QStringList { "out_destroyed.Group" });
 #if defined(_WIN32)
-    EXPECT_EQ(answers, 2); // Cut to 66 MiB, then to 2 MiB, which the close frees.
+    // Wine keeps a deleted file's name until the close; NTFS takes it at once.
+    bool const name_stays = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    EXPECT_EQ(answers, name_stays ? 2 : 0); // Cut to 66 MiB, then to 2 MiB, which the close frees.
 #else
     EXPECT_EQ(answers, 0);
 #endif
