@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,7 +85,11 @@ TEST(QtDialogs, FileDialogReturnsTheChosenPathOrNothing)
         auto* file_dialog = qobject_cast<QFileDialog*>(dialog);
         ASSERT_NE(file_dialog, nullptr);
         EXPECT_EQ(file_dialog->fileMode(), QFileDialog::ExistingFile);
-        file_dialog->selectFile(chosen);
+        // Typed into the name field, as the user types it: a selection made from outside goes
+        // unseen while that field has the focus.
+        auto* name = file_dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(chosen);
         static_cast<QDialog*>(file_dialog)->accept();
     });
     EXPECT_EQ(qt_dialogs().choose_file(&window), chosen);
