@@ -171,12 +171,15 @@ PressedRun press_escape_late(QString const& input, QString const& asker_file, ch
         },
         [&]() -> std::optional<double> {
             if (!box->text.isEmpty())
-                return 0.0; // The run went to its end: the Escape did not stop it.
+                return -1.0; // The run went to its end: the Escape did not stop it, or never came.
             if (!escape->ended)
                 return std::nullopt;
             return milliseconds_between(*escape->pressed, *escape->ended);
         });
-    run.ok = run.ok && box && box->text.isEmpty() && escape && escape->ended;
+    // A run too short for a progress window has nothing to escape: it ends with its box, and -1.
+    bool const stopped = box && box->text.isEmpty() && escape && escape->ended;
+    bool const too_short = box && box->text == "New file has been created!" && escape && !escape->pressed;
+    run.ok = run.ok && (stopped || too_short);
     return run;
 }
 

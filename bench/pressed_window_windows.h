@@ -20,7 +20,8 @@ struct PressedRun {
 PressedRun press_destroy_until_the_box(QString const& input, QString const& asker_file, char* program);
 
 // Destroy! pressed, and Escape once the progress window's bar is nine tenths along, when the most
-// is written; timed from the Escape to the end of the progress window. A box instead is a failure.
+// is written; timed from the Escape to the end of the progress window. A box after an Escape is a
+// failure; a run over before any progress window showed gives -1.
 PressedRun press_escape_late(QString const& input, QString const& asker_file, char* program);
 
 } // namespace shatterwick::bench

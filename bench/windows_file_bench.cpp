@@ -18,7 +18,8 @@
 //            first paint of the real "Info" box; its silence is the longest that a WM_NULL from a
 //            second process waited for the window (under Wine it needs an X display)
 //   escaped  the same, with Escape pressed in the progress window when nine tenths are written;
-//            timed from the Escape to the end of the progress window
+//            timed from the Escape to the end of the progress window; -1 where the run is over before
+//            any progress window shows
 //   ask HWND FILE  that second process: asks the window until it is gone, and writes the longest
 //            wait in milliseconds to FILE
 //   copy     reads the file whole and writes the output's number of bytes through QSaveFile

@@ -50,7 +50,7 @@ window_manager=$!
 until xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; do sleep 0.1; done
 # The Japanese locale gives Wine code page 932; the root has it, a machine may not.
 if ! locale -a 2> /dev/null | grep -qix 'ja_JP.utf8'; then
-    [ "$(id -u)" -eq 0 ] && localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 || sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+    as_root_user localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
 if $host_wine; then
     ensure_debian13_root
@@ -116,7 +116,8 @@ echo
 echo "medians of 5 (times in ms, peak memory added in MiB). window: the run through the panel, offscreen; silence: the"
 echo "longest it went without answering its own timer. pressed: from the press of Destroy! in the real window to"
 echo "the Info box; asked: the longest a WM_NULL from a second process waited for it meanwhile (max: of all five);"
-echo "escape: from Escape in the progress window, late in the save, to its end; cancel: the same without a window."
+echo "escape: from Escape in the progress window, late in the save, to its end (-: the run ended before any progress"
+echo "window showed); cancel: the same without a window."
 awk '
     { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       key = v["code_page"] " " v["megabytes"]; keys[key] = 1; input[key] = v["input_mib"]
@@ -138,7 +139,8 @@ awk '
             split(key, k, " "); c = median(ms, key, "copy"); d = median(ms, key, "destroy"); p = median(peak, key, "destroy")
             w = median(ms, key, "window"); r = median(cpu, key, "destroy") / median(cpu, key, "copy")
             s = median(quiet, key, "window"); b = median(ms, key, "pressed")
-            printf "%-9s %4s %7.0f %8.0f %6.2f %9.1f %6.2f %7.0f %6.2f %10.2f %8.0f %8.0f %6.2f %6.0f %6.0f %6.0f %6.0f\n", k[1], k[2],
+            e = median(ms, key, "escaped"); escape = e < 0 ? "-" : sprintf("%.0f", e)
+            printf "%-9s %4s %7.0f %8.0f %6.2f %9.1f %6.2f %7.0f %6.2f %10.2f %8.0f %8.0f %6.2f %6.0f %6.0f %6s %6.0f\n", k[1], k[2],
                 c, d, d / c, p, p / input[key], w, w / c, r, s, b, b / c, median(quiet, key, "pressed"),
-                most(quiet, key, "pressed"), median(ms, key, "escaped"), median(quiet, key, "cancel") }
+                most(quiet, key, "pressed"), escape, median(quiet, key, "cancel") }
     }' "$results" | sort -k1,1n -k2,2n

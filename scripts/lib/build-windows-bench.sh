@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows benchmark, in the Debian 13 root, where the Windows side is built; prints the
-# benchmark's folder. Called by scripts/wine-bench.sh.
+# Builds the Windows benchmark in the Debian 13 root, where the Windows side is built, into the
+# root's build/windows-cross/bench (the clone's build/debian13/windows-cross/bench). Called by
+# scripts/wine-bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/debian13-root.sh

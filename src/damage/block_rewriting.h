@@ -30,8 +30,8 @@ protected:
 // Hands `group_text`, with a Damaged section listing `damaged` (in order) added to each block
 // whose marker pair is in place and that has no section directly below it, to `sink` in one
 // forward pass. Each common width of section goes out as one repeated piece, forgotten when the
-// call returns, however it returns. Positions and widths count code points, so an indentation of one "é" gives a
-// filler of one space. False only if the sink refused a piece.
+// call returns, however it returns. Positions and widths count code points, so an indentation of
+// one "é" gives a filler of one space. False only if the sink refused a piece.
 [[nodiscard]] bool rewrite_blocks(std::string_view group_text, std::span<const std::string> damaged, TextSink& sink);
 
 // The same rewriting, returned as one string.
